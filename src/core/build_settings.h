@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "core/environment.h"
+
+namespace talvora {
+
+// The addresses and names fixed at build time. Services take this as a value so that tests can
+// point them at a stand-in service on an ephemeral port.
+struct BuildSettings {
+    std::string apiBaseUrl;      // ends with "/"
+    std::string realtimeScheme;  // "ws" or "wss"
+    std::string realtimeHost;
+    int realtimePort = 0;
+    std::string appKey;
+    std::string webCabinetUrl;  // no trailing "/"
+    std::string helpPageUrl;
+    std::string updateFeedUrl;
+    std::string version;
+    ApplicationEnvironment environment;
+
+    // The values compiled into this build.
+    static BuildSettings fromBuild();
+};
+
+}  // namespace talvora

@@ -1,0 +1,65 @@
+#include "core/failure_handler.h"
+
+#include <QUrl>
+
+#include "core/failure.h"
+#include "core/logger.h"
+#include "core/stack_trace.h"
+
+namespace talvora {
+namespace {
+
+FailureSink& globalHandler() {
+    static FailureSink handler;
+    return handler;
+}
+
+void logHttpFailure(const HttpFailure& failure, const std::string& apiHost) {
+    const auto& details = failure.details();
+    if (!details.status) return;
+    if (*details.status == 403) {
+        const bool ownApi =
+            !apiHost.empty() && details.requestUrl.find(apiHost) != std::string::npos;
+        printToLog(ownApi ? "Authorization failed. Access token is broken"
+                          : "Others domain auth error");
+        printToLog(failure.stackTrace());
+    } else if (*details.status == 400) {
+        const std::string& address =
+            details.finalUrl.empty() ? details.requestUrl : details.finalUrl;
+        printToLog("400 error. Address " + address);
+    }
+}
+
+}  // namespace
+
+FailureHandler::FailureHandler(std::string apiBaseUrl)
+    : _apiHost(QUrl(QString::fromStdString(apiBaseUrl)).host().toStdString()) {}
+
+void FailureHandler::operator()(std::exception_ptr failure) const {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpFailure& http) {
+        logHttpFailure(http, _apiHost);
+    } catch (const Failure& plain) {
+        printToLog(plain.what());
+        printToLog(plain.stackTrace());
+    } catch (const std::exception& other) {
+        printToLog(other.what());
+        printToLog(captureStackTrace());
+    } catch (...) {
+        printToLog("Unknown failure");
+        printToLog(captureStackTrace());
+    }
+}
+
+void setGlobalFailureHandler(FailureSink handler) { globalHandler() = std::move(handler); }
+
+void reportFailure(std::exception_ptr failure) {
+    if (globalHandler()) {
+        globalHandler()(failure);
+        return;
+    }
+    FailureHandler(std::string())(failure);
+}
+
+}  // namespace talvora
