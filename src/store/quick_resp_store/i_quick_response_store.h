@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "domain/quick_responses/quick_response_detailed_data.h"
+
+namespace talvora {
+
+// The quick responses of each operator's library (with their paths), in
+// "assistant_quick_response_box", under the operator's cabinetUserId (0 when signed out).
+class IQuickResponseStore {
+public:
+    using Items = std::vector<QuickResponseDetailedData>;
+
+    virtual ~IQuickResponseStore() = default;
+
+    // Opens the box; failures pass on.
+    virtual QCoro::Task<void> init() = 0;
+
+    // Replaces what the key holds; failures pass on.
+    virtual QCoro::Task<void> write(std::int64_t key, Items items) = 0;
+
+    // What the key holds; nothing when it holds nothing.
+    virtual QCoro::Task<std::optional<Items>> read(std::int64_t key) = 0;
+
+    // Deletes the key; a failure is logged, not raised.
+    virtual QCoro::Task<void> clear(std::int64_t key) = 0;
+};
+
+}  // namespace talvora

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "domain/quick_responses/quick_response_category_data.h"
+
+namespace talvora {
+
+// The quick-response lists of each operator's library, each with all its folders and responses
+// as one flat children list, in "assistant_quick_responses_tree_box", under the operator's
+// cabinetUserId (0 when signed out).
+class IQuickResponsesTreeStore {
+public:
+    using Lists = std::vector<QuickResponseCategoryData>;
+
+    virtual ~IQuickResponsesTreeStore() = default;
+
+    // Opens the box; failures pass on.
+    virtual QCoro::Task<void> init() = 0;
+
+    // Replaces what the key holds; failures pass on.
+    virtual QCoro::Task<void> write(std::int64_t key, Lists lists) = 0;
+
+    // What the key holds; nothing when it holds nothing.
+    virtual QCoro::Task<std::optional<Lists>> read(std::int64_t key) = 0;
+
+    // Deletes the key; a failure is logged, not raised.
+    virtual QCoro::Task<void> clear(std::int64_t key) = 0;
+};
+
+}  // namespace talvora
