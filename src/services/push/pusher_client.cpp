@@ -1,0 +1,343 @@
+#include "services/push/pusher_client.h"
+
+#include <QCoroSignal>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrlQuery>
+
+#include <nlohmann/json.hpp>
+
+#include "core/async.h"
+#include "core/logger.h"
+#include "core/stack_trace.h"
+
+namespace talvora {
+namespace {
+
+using json = nlohmann::json;
+using std::chrono::milliseconds;
+
+constexpr const char* kClientName = "talvora-assistant-qt";
+constexpr const char* kClientVersion = "1.0";
+
+// Server messages carry "data" as JSON inside a string; some servers send an object instead.
+json decodeData(const json& message) {
+    const auto data = message.find("data");
+    if (data == message.end() || data->is_null()) return json::object();
+    if (data->is_string()) return json::parse(data->get<std::string>(), nullptr, false);
+    return *data;
+}
+
+std::string dataText(const json& message) {
+    const auto data = message.find("data");
+    if (data == message.end() || data->is_null()) return {};
+    return data->is_string() ? data->get<std::string>() : data->dump();
+}
+
+}  // namespace
+
+QUrl PusherClientOptions::url() const {
+    QUrl url;
+    url.setScheme(scheme);
+    url.setHost(host);
+    url.setPort(port);
+    url.setPath("/app/" + appKey);
+    QUrlQuery query;
+    query.addQueryItem("protocol", "7");
+    query.addQueryItem("client", kClientName);
+    query.addQueryItem("version", kClientVersion);
+    url.setQuery(query);
+    return url;
+}
+
+PusherClient::PusherClient(PusherClientOptions options, FailureHandler onFailure, QObject* parent)
+    : QObject(parent),
+      _options(std::move(options)),
+      _onFailure(std::move(onFailure)),
+      _activityTimeout(_options.defaultActivityTimeout) {
+    _activityTimer.setSingleShot(true);
+    _pongTimer.setSingleShot(true);
+    _reconnectTimer.setSingleShot(true);
+    QObject::connect(&_activityTimer, &QTimer::timeout, this, &PusherClient::_onActivityTimeout);
+    QObject::connect(&_pongTimer, &QTimer::timeout, this, &PusherClient::_onPongTimeout);
+    QObject::connect(&_reconnectTimer, &QTimer::timeout, this, &PusherClient::_open);
+}
+
+PusherClient::~PusherClient() {
+    _stopped = true;
+    if (_socket) {
+        _socket->disconnect(this);
+        _socket->abort();
+    }
+}
+
+QCoro::Task<void> PusherClient::connect() {
+    _stopped = false;
+    _firstAttemptPending = true;
+    QPointer<PusherClient> self(this);
+    _open();
+    if (!_firstAttemptPending) co_return;
+    co_await qCoro(this, &PusherClient::firstAttemptEnded);
+    (void)self;
+}
+
+void PusherClient::disconnect() {
+    _stopped = true;
+    _reconnectTimer.stop();
+    _activityTimer.stop();
+    _pongTimer.stop();
+    if (_socket) {
+        _closingOnPurpose = true;
+        _socket->close();
+    }
+    _setState(ConnectionState::Disconnected);
+}
+
+void PusherClient::_open() {
+    if (_stopped) return;
+    if (_socket) {
+        _socket->disconnect(this);
+        _socket->abort();
+        _socket.release()->deleteLater();
+    }
+    _socketId.clear();
+    _closingOnPurpose = false;
+    _socket = std::make_unique<QWebSocket>();
+    if (_options.sslConfiguration) _socket->setSslConfiguration(*_options.sslConfiguration);
+    QObject::connect(_socket.get(), &QWebSocket::textMessageReceived, this,
+                     &PusherClient::_onTextMessage);
+    QObject::connect(_socket.get(), &QWebSocket::disconnected, this,
+                     &PusherClient::_onDisconnected);
+    QObject::connect(_socket.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                     &PusherClient::_onSocketError);
+    _setState(ConnectionState::Connecting);
+    _socket->open(QNetworkRequest(_options.url()));
+}
+
+void PusherClient::_setState(ConnectionState state) {
+    if (_state == state) return;
+    _state = state;
+    emit connectionStateChanged(state);
+}
+
+void PusherClient::_endFirstAttempt() {
+    if (!_firstAttemptPending) return;
+    _firstAttemptPending = false;
+    emit firstAttemptEnded();
+}
+
+void PusherClient::_onTextMessage(const QString& text) {
+    // Any message from the server proves the connection alive.
+    _pongTimer.stop();
+    if (_state == ConnectionState::Connected) _activityTimer.start(_activityTimeout);
+
+    const json message = json::parse(text.toStdString(), nullptr, false);
+    if (!message.is_object() || !message.contains("event") || !message["event"].is_string()) {
+        printToLog("pusher: ignored a malformed message");
+        return;
+    }
+    const std::string event = message["event"].get<std::string>();
+    if (event == "pusher:connection_established") {
+        _onEstablished(dataText(message));
+    } else if (event == "pusher:ping") {
+        _sendEvent("pusher:pong", "{}");
+    } else if (event == "pusher:pong") {
+        // The timers were reset above.
+    } else if (event == "pusher:error") {
+        const json data = decodeData(message);
+        const std::string text = data.is_object() && data.contains("message") &&
+                                         data["message"].is_string()
+                                     ? data["message"].get<std::string>()
+                                     : std::string("unknown error");
+        const std::string code = data.is_object() && data.contains("code") &&
+                                         data["code"].is_number_integer()
+                                     ? std::to_string(data["code"].get<int>())
+                                     : std::string("none");
+        printToLog("pusher: server error " + code + ": " + text);
+    } else if (message.contains("channel") && message["channel"].is_string()) {
+        Channel* channel = _channel(message["channel"].get<std::string>());
+        if (!channel) return;
+        if (event == "pusher_internal:subscription_succeeded") {
+            channel->state = ChannelState::Subscribed;
+            return;
+        }
+        if (channel->state == ChannelState::Unsubscribed) return;
+        const std::string data = dataText(message);
+        QPointer<PusherClient> self(this);
+        for (const auto& binding : std::vector<Binding>(channel->bindings)) {
+            if (binding.event != event) continue;
+            binding.callback(data);
+            if (!self) return;
+        }
+    }
+}
+
+void PusherClient::_onEstablished(const std::string& dataText) {
+    const json data = json::parse(dataText, nullptr, false);
+    if (!data.is_object() || !data.contains("socket_id") || !data["socket_id"].is_string()) {
+        printToLog("pusher: connection_established without a socket id");
+        return;
+    }
+    _socketId = data["socket_id"].get<std::string>();
+    _activityTimeout = _options.defaultActivityTimeout;
+    if (data.contains("activity_timeout") && data["activity_timeout"].is_number() &&
+        data["activity_timeout"].get<double>() > 0) {
+        _activityTimeout = milliseconds(
+            static_cast<long long>(data["activity_timeout"].get<double>() * 1000));
+    }
+    _setState(ConnectionState::Connected);
+    _activityTimer.start(_activityTimeout);
+    _endFirstAttempt();
+    emit established();
+}
+
+void PusherClient::_onActivityTimeout() {
+    if (_state != ConnectionState::Connected) return;
+    _sendEvent("pusher:ping", "{}");
+    _pongTimer.start(_options.pongTimeout);
+}
+
+void PusherClient::_onPongTimeout() {
+    printToLog("pusher: no pong from the server, reconnecting");
+    _activityTimer.stop();
+    if (_socket) {
+        _socket->disconnect(this);
+        _socket->abort();
+    }
+    _setState(ConnectionState::Unavailable);
+    for (auto& channel : _channels) {
+        if (channel.state != ChannelState::Unsubscribed) channel.state = ChannelState::Initial;
+    }
+    _scheduleReconnect(milliseconds(0));
+}
+
+void PusherClient::_onDisconnected() {
+    _activityTimer.stop();
+    _pongTimer.stop();
+    for (auto& channel : _channels) {
+        if (channel.state != ChannelState::Unsubscribed) channel.state = ChannelState::Initial;
+    }
+    if (_closingOnPurpose || _stopped) {
+        _endFirstAttempt();
+        return;
+    }
+    const int code = _socket ? static_cast<int>(_socket->closeCode()) : 1006;
+    // Close codes of the protocol: 4000-4099 and 4300+ refuse the client for good, 4100-4199 ask
+    // for a pause of at least a second, 4200-4299 for an immediate reconnection.
+    if ((code >= 4000 && code < 4100) || code >= 4300) {
+        printToLog("pusher: connection refused by the server with code " + std::to_string(code));
+        _setState(ConnectionState::Failed);
+        _endFirstAttempt();
+        return;
+    }
+    _setState(ConnectionState::Unavailable);
+    _endFirstAttempt();
+    if (code >= 4200 && code < 4300) {
+        _scheduleReconnect(milliseconds(0));
+    } else if (code >= 4100 && code < 4200) {
+        _scheduleReconnect(std::max(_options.reconnectDelay, milliseconds(1000)));
+    } else {
+        _scheduleReconnect(_options.reconnectDelay);
+    }
+}
+
+void PusherClient::_onSocketError(QAbstractSocket::SocketError) {
+    if (_stopped || !_socket) return;
+    // A socket that was open reports its close through disconnected(); handle failures to open.
+    if (_state == ConnectionState::Connected) return;
+    const std::string failure = "pusher: connection failed: " + _socket->errorString().toStdString();
+    _setState(ConnectionState::Unavailable);
+    _socket->disconnect(this);
+    _endFirstAttempt();
+    QPointer<PusherClient> self(this);
+    auto reconnect = [self] {
+        if (self) self->_scheduleReconnect(self->_options.reconnectDelay);
+    };
+    if (_onFailure) {
+        _onFailure(failure, captureStackTrace(), reconnect);
+    } else {
+        reconnect();
+    }
+}
+
+void PusherClient::_scheduleReconnect(milliseconds delay) {
+    if (_stopped) return;
+    _reconnectTimer.start(delay);
+}
+
+void PusherClient::_sendEvent(const char* event, const std::string& dataJson) {
+    if (!_socket || !_socket->isValid()) return;
+    const std::string message =
+        std::string(R"({"event":")") + event + R"(","data":)" + dataJson + "}";
+    _socket->sendTextMessage(QString::fromStdString(message));
+}
+
+void PusherClient::addPrivateChannel(const std::string& name, ChannelAuthorizer authorizer) {
+    if (Channel* existing = _channel(name)) {
+        existing->authorizer = std::move(authorizer);
+        existing->state = ChannelState::Initial;
+        return;
+    }
+    _channels.push_back(Channel{name, std::move(authorizer), ChannelState::Initial, {}});
+}
+
+void PusherClient::bind(const std::string& channel, const std::string& event,
+                        EventCallback callback) {
+    if (Channel* found = _channel(channel)) found->bindings.push_back({event, std::move(callback)});
+}
+
+void PusherClient::subscribe(const std::string& name) {
+    Channel* channel = _channel(name);
+    if (!channel || _state != ConnectionState::Connected) return;
+    channel->state = ChannelState::Subscribing;
+    detach(_authorizeAndSubscribe(name, _socketId));
+}
+
+QCoro::Task<void> PusherClient::_authorizeAndSubscribe(std::string name, std::string socketId) {
+    QPointer<PusherClient> self(this);
+    Channel* channel = _channel(name);
+    if (!channel || !channel->authorizer) co_return;
+    ChannelAuthorizer authorizer = channel->authorizer;
+    const std::optional<std::string> auth = co_await authorizer(socketId, name);
+    if (!self) co_return;
+    channel = _channel(name);
+    // The signature covers this socket only; a reconnection in between needs a new one.
+    if (!channel || socketId != _socketId || channel->state != ChannelState::Subscribing) co_return;
+    if (!auth) {
+        channel->state = ChannelState::Failed;
+        co_return;
+    }
+    const json data = {{"channel", name}, {"auth", *auth}};
+    _sendEvent("pusher:subscribe", data.dump());
+}
+
+void PusherClient::unsubscribe(const std::string& name) {
+    Channel* channel = _channel(name);
+    if (!channel) return;
+    channel->state = ChannelState::Unsubscribed;
+    const json data = {{"channel", name}};
+    _sendEvent("pusher:unsubscribe", data.dump());
+}
+
+std::optional<PusherClient::ChannelState> PusherClient::channelState(
+    const std::string& name) const {
+    const Channel* channel = _channel(name);
+    if (!channel) return std::nullopt;
+    return channel->state;
+}
+
+PusherClient::Channel* PusherClient::_channel(const std::string& name) {
+    for (auto& channel : _channels) {
+        if (channel.name == name) return &channel;
+    }
+    return nullptr;
+}
+
+const PusherClient::Channel* PusherClient::_channel(const std::string& name) const {
+    for (const auto& channel : _channels) {
+        if (channel.name == name) return &channel;
+    }
+    return nullptr;
+}
+
+}  // namespace talvora

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSslConfiguration>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace talvora::test {
+
+// A small protocol 7 peer on loopback that a test can steer: what it announces, whether it
+// answers pings, when it closes. Records what clients send.
+class MiniPusherServer : public QObject {
+public:
+    explicit MiniPusherServer(std::optional<QSslConfiguration> tls = std::nullopt);
+
+    quint16 port() const { return _server->serverPort(); }
+
+    int activityTimeoutSeconds = 120;
+    bool answerPings = true;
+
+    std::vector<nlohmann::json> received;  // every client message, in order
+    std::vector<QUrl> requestUrls;         // one per accepted connection
+    int connections() const { return static_cast<int>(requestUrls.size()); }
+    std::string lastSocketId;
+
+    void sendToAll(const nlohmann::json& message);
+    void closeAll(QWebSocketProtocol::CloseCode code);
+    std::vector<nlohmann::json> receivedEvents(const std::string& event) const;
+
+private:
+    std::unique_ptr<QWebSocketServer> _server;
+    std::vector<QWebSocket*> _clients;
+};
+
+}  // namespace talvora::test
