@@ -1,0 +1,30 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+namespace talvora {
+
+// An instant with millisecond precision; views turn it into local time when they show it.
+using DateTime = std::chrono::sys_time<std::chrono::milliseconds>;
+
+// The date-time members of the token record: seconds since the Unix epoch in JSON.
+class TimeStampToDateTime {
+public:
+    // The largest distance from the epoch a date-time may have, in milliseconds.
+    static constexpr std::int64_t maxMilliseconds = 8'640'000'000'000'000;
+
+    // Seconds -> date-time; raises JsonFieldError(key, ...) when seconds * 1000 leaves the range.
+    static DateTime fromTimestamp(std::int64_t seconds, const char* key = "");
+
+    // Null gives no date-time; an integer gives that instant; any other kind raises
+    // JsonFieldError naming the key.
+    static std::optional<DateTime> fromJson(const nlohmann::json& value, const char* key = "");
+    // Whole seconds (truncated toward zero), or null.
+    static nlohmann::ordered_json toJson(const std::optional<DateTime>& dateTime);
+};
+
+}  // namespace talvora

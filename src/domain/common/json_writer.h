@@ -1,0 +1,35 @@
+#pragma once
+
+#include "domain/common/immutable_list.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace talvora::json_writer {
+
+// Written JSON keeps the members in the order of each record's table.
+using Json = nlohmann::ordered_json;
+
+template <typename T>
+Json value(const T& plain) {
+    if constexpr (requires { plain.toJson(); }) {
+        return plain.toJson();
+    } else {
+        return Json(plain);
+    }
+}
+
+template <typename T>
+Json value(const ImmutableList<T>& items) {
+    Json array = Json::array();
+    for (const auto& item : items) array.push_back(value(item));
+    return array;
+}
+
+template <typename T>
+Json value(const std::optional<T>& maybe) {
+    return maybe ? value(*maybe) : Json(nullptr);
+}
+
+}  // namespace talvora::json_writer

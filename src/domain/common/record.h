@@ -1,0 +1,33 @@
+#pragma once
+
+// What every value record of the domain shares: std::hash and stream output (for diagnostics
+// and test messages) through the record's own hash() and toString().
+
+#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace talvora {
+
+template <typename T>
+concept DomainRecord = requires(const T& record) {
+    typename T::IsDomainRecord;
+    { record.hash() } -> std::convertible_to<std::size_t>;
+    { record.toString() } -> std::convertible_to<std::string>;
+};
+
+template <DomainRecord T>
+std::ostream& operator<<(std::ostream& out, const T& record) {
+    return out << record.toString();
+}
+
+}  // namespace talvora
+
+namespace std {
+template <talvora::DomainRecord T>
+struct hash<T> {
+    std::size_t operator()(const T& record) const { return record.hash(); }
+};
+}  // namespace std

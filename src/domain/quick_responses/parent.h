@@ -1,0 +1,43 @@
+#pragma once
+
+#include "domain/common/record.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace talvora {
+
+// The folder that holds an item, as the service's detail endpoint reports it.
+class Parent {
+public:
+    using IsDomainRecord = void;
+
+    struct Changes {
+        std::optional<std::int64_t> id;
+        std::optional<std::string> name;
+    };
+
+    Parent(std::int64_t id, std::string name);
+
+    std::int64_t id() const { return _id; }
+    const std::string& name() const { return _name; }
+
+    Parent copyWith(const Changes& changes) const;
+
+    // Both keys are required; raises JsonFieldError.
+    static Parent fromJson(const nlohmann::json& json);
+    nlohmann::ordered_json toJson() const;
+
+    std::size_t hash() const;
+    std::string toString() const;
+    bool operator==(const Parent&) const = default;
+
+private:
+    std::int64_t _id;
+    std::string _name;
+};
+
+}  // namespace talvora

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "domain/common/immutable_list.h"
+#include "domain/common/record.h"
+#include "domain/common/update.h"
+#include "domain/quick_responses/quick_response_detailed_data.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace talvora {
+
+// A list of the library: in flat shape all its items in one sequence linked by parentId, in tree
+// shape only its top items with their folders nested.
+class QuickResponseCategoryData {
+public:
+    using IsDomainRecord = void;
+    using List = ImmutableList<QuickResponseDetailedData>;
+
+    struct Fields {
+        std::int64_t id = 0;
+        std::optional<std::string> name;
+        std::optional<std::int64_t> sort;
+        std::optional<std::string> permission;
+        std::optional<List> children;
+    };
+
+    // The id is never changed; optional fields take talvora::absent to clear them.
+    struct Changes {
+        Update<std::string> name;
+        Update<std::int64_t> sort;
+        Update<std::string> permission;
+        Update<List> children;
+    };
+
+    explicit QuickResponseCategoryData(Fields fields);
+
+    std::int64_t id() const { return _id; }
+    const std::optional<std::string>& name() const { return _name; }
+    const std::optional<std::int64_t>& sort() const { return _sort; }
+    const std::optional<std::string>& permission() const { return _permission; }
+    const std::optional<List>& children() const { return _children; }
+
+    QuickResponseCategoryData copyWith(const Changes& changes) const;
+
+    static QuickResponseCategoryData fromJson(const nlohmann::json& json);
+    nlohmann::ordered_json toJson() const;
+
+    std::size_t hash() const;
+    std::string toString() const;
+    bool operator==(const QuickResponseCategoryData&) const = default;
+
+private:
+    std::int64_t _id;
+    std::optional<std::string> _name;
+    std::optional<std::int64_t> _sort;
+    std::optional<std::string> _permission;
+    std::optional<List> _children;
+};
+
+}  // namespace talvora
