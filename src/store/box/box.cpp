@@ -1,0 +1,407 @@
+#include "store/box/box.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "store/box/binary_reader.h"
+#include "store/box/binary_writer.h"
+#include "store/box/box_error.h"
+#include "store/box/type_registry.h"
+#include "store/box/utf8.h"
+
+namespace talvora::box {
+
+namespace {
+
+constexpr std::uint8_t kIntKey = 0;
+constexpr std::uint8_t kTextKey = 1;
+constexpr std::size_t kMinFrameLength = 8;
+constexpr std::size_t kCopyBufferSize = 64000;
+
+std::uint32_t checksum(const std::uint8_t* data, std::size_t size) {
+    // zlib takes a uInt length; frames never come near it, but the file as a whole might.
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (size > 0) {
+        const auto chunk = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+        crc = crc32(crc, data, chunk);
+        data += chunk;
+        size -= chunk;
+    }
+    return static_cast<std::uint32_t>(crc);
+}
+
+std::uint32_t readUint32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+Box::Files Box::filesFor(const std::filesystem::path& folder, const std::string& name) {
+    return Files{folder / (name + kDataExtension), folder / (name + kCompactionExtension),
+                 folder / (name + kLockExtension)};
+}
+
+Box::Box(std::string name, Files files, const TypeRegistry& registry, MessageSink messages)
+    : _name(std::move(name)),
+      _files(std::move(files)),
+      _registry(registry),
+      _messages(std::move(messages)) {}
+
+Box::~Box() { close(); }
+
+std::unique_ptr<Box> Box::open(const std::filesystem::path& folder, const std::string& name,
+                               const TypeRegistry& registry, MessageSink messages) {
+    std::unique_ptr<Box> box(new Box(name, filesFor(folder, name), registry, std::move(messages)));
+    // The lock comes first: resolving the data file may delete or rename files that another
+    // holder of the box is still working on.
+    box->_lock = LockFile(box->_files.lock);
+    box->_load();
+    box->_open = true;
+    return box;
+}
+
+void Box::_load() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const bool hasData = fs::exists(_files.data, error);
+    const bool hasCompaction = fs::exists(_files.compaction, error);
+    const fs::path folder = _files.data.parent_path();
+    if (hasData && hasCompaction) {
+        // An interrupted compaction: the data file is still whole.
+        fs::remove(_files.compaction, error);
+    } else if (!hasData && hasCompaction) {
+        if (_messages) _messages("Restoring compacted file.");
+        fs::rename(_files.compaction, _files.data, error);
+        if (error) {
+            throw BoxError("Cannot restore " + _files.compaction.string() + ": " + error.message());
+        }
+        BoxFile::syncFolder(folder);
+    }
+    const bool created = !fs::exists(_files.data, error);
+    _data = BoxFile(_files.data, BoxFile::Mode::createReadWrite);
+    if (created) BoxFile::syncFolder(folder);
+
+    const std::vector<std::uint8_t> bytes = _data.readAll();
+    const std::uint8_t* data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t offset = 0;
+    while (offset < size) {
+        const std::size_t left = size - offset;
+        if (left < 4) break;
+        const std::uint32_t length = readUint32(data + offset);
+        if (length < kMinFrameLength || length > left) break;
+        const std::uint32_t stored = readUint32(data + offset + length - 4);
+        if (checksum(data + offset, length - 4) != stored) break;
+
+        BinaryReader reader(data + offset + 4, length - 8, _registry);
+        BoxKey key;
+        switch (reader.readByte()) {
+            case kIntKey: key = reader.readUint32(); break;
+            case kTextKey: key = reader.readUtf8(reader.readByte()); break;
+            default: throw BoxDecodingError("Unsupported key type. Frame might be corrupted.");
+        }
+        std::optional<Value> value;
+        if (reader.remaining() > 0) {
+            value = reader.read();
+            if (reader.remaining() > 0) {
+                throw BoxDecodingError("Frame at offset " + std::to_string(offset) +
+                                       " holds bytes after its value.");
+            }
+        }
+        _apply(key, std::move(value), offset, length);
+        offset += length;
+    }
+    if (offset < size) {
+        if (_messages) _messages("Recovering corrupted box.");
+        _data.truncate(offset);
+        _data.sync();
+    }
+    _end = offset;
+}
+
+void Box::_apply(const BoxKey& key, std::optional<Value> value, std::uint64_t offset,
+                 std::uint32_t length) {
+    const auto found = _entries.find(key);
+    if (!value) {
+        if (found != _entries.end()) {
+            _entries.erase(found);
+            ++_deletedEntries;
+        }
+        return;
+    }
+    if (found != _entries.end()) {
+        found->second = Entry{std::move(*value), offset, length};
+        ++_deletedEntries;
+    } else {
+        _entries.emplace(key, Entry{std::move(*value), offset, length});
+    }
+    if (const auto* number = std::get_if<std::uint32_t>(&key)) {
+        _highestIntKey = std::max<std::int64_t>(_highestIntKey, *number);
+    }
+}
+
+void Box::_ensureOpen() const {
+    if (!_open) throw BoxError("Box " + _name + " has already been closed.");
+}
+
+const Value* Box::get(const BoxKey& key) const {
+    const auto found = _entries.find(key);
+    return found == _entries.end() ? nullptr : &found->second.value;
+}
+
+const Value* Box::first() const {
+    return _entries.empty() ? nullptr : &_entries.begin()->second.value;
+}
+
+std::vector<BoxKey> Box::keys() const {
+    std::vector<BoxKey> keys;
+    keys.reserve(_entries.size());
+    for (const auto& entry : _entries) keys.push_back(entry.first);
+    return keys;
+}
+
+void Box::put(const BoxKey& key, Value value) {
+    std::vector<Change> changes;
+    changes.push_back(Change{key, std::move(value)});
+    _writeChanges(std::move(changes));
+}
+
+void Box::putAll(std::vector<std::pair<BoxKey, Value>> entries) {
+    std::vector<Change> changes;
+    changes.reserve(entries.size());
+    for (auto& [key, value] : entries) changes.push_back(Change{key, std::move(value)});
+    _writeChanges(std::move(changes));
+}
+
+std::uint32_t Box::add(Value value) {
+    _ensureOpen();
+    if (_highestIntKey >= std::numeric_limits<std::uint32_t>::max()) {
+        throw BoxError("Box " + _name + " has no integer key left to add under.");
+    }
+    const auto key = static_cast<std::uint32_t>(_highestIntKey + 1);
+    put(key, std::move(value));
+    return key;
+}
+
+void Box::deleteKey(const BoxKey& key) { deleteAll({key}); }
+
+void Box::deleteAll(const std::vector<BoxKey>& keys) {
+    _ensureOpen();
+    std::vector<Change> changes;
+    for (const auto& key : keys) {
+        const bool pending = std::any_of(changes.begin(), changes.end(),
+                                         [&](const Change& change) { return change.key == key; });
+        if (_entries.contains(key) && !pending) changes.push_back(Change{key, std::nullopt});
+    }
+    if (!changes.empty()) _writeChanges(std::move(changes));
+}
+
+void Box::_encodeFrame(std::vector<std::uint8_t>& buffer, const Change& change) const {
+    BinaryWriter writer(_registry);
+    writer.writeUint32(0);  // the length, once known
+    if (const auto* number = std::get_if<std::uint32_t>(&change.key)) {
+        writer.writeByte(kIntKey);
+        writer.writeUint32(*number);
+    } else {
+        const auto& text = std::get<std::string>(change.key);
+        if (text.size() > 255 || !isValidUtf8(text)) {
+            throw BoxError("Box keys must be texts of at most 255 bytes of UTF-8.");
+        }
+        writer.writeByte(kTextKey);
+        writer.writeByte(static_cast<std::uint8_t>(text.size()));
+        writer.writeRaw(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    }
+    if (change.value) writer.write(*change.value);
+    if (writer.size() + 4 > std::numeric_limits<std::uint32_t>::max()) {
+        throw BoxError("A value of box " + _name + " is too large for one frame.");
+    }
+    writer.patchUint32(0, static_cast<std::uint32_t>(writer.size() + 4));
+    writer.writeUint32(checksum(writer.bytes().data(), writer.size()));
+    const auto& frame = writer.bytes();
+    buffer.insert(buffer.end(), frame.begin(), frame.end());
+}
+
+void Box::_writeChanges(std::vector<Change> changes) {
+    _ensureOpen();
+    if (changes.empty()) return;
+
+    // Encode first: a value that cannot be encoded changes nothing at all.
+    std::vector<std::uint8_t> buffer;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> frames;
+    frames.reserve(changes.size());
+    for (const auto& change : changes) {
+        const std::size_t start = buffer.size();
+        _encodeFrame(buffer, change);
+        frames.emplace_back(_end + start, static_cast<std::uint32_t>(buffer.size() - start));
+    }
+
+    // Remember what the memory held, to put it back when the disk refuses the write.
+    std::vector<std::pair<BoxKey, std::optional<Entry>>> undo;
+    undo.reserve(changes.size());
+    const auto deletedBefore = _deletedEntries;
+    const auto highestBefore = _highestIntKey;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const auto found = _entries.find(changes[i].key);
+        undo.emplace_back(changes[i].key,
+                          found == _entries.end() ? std::nullopt : std::optional(found->second));
+        const bool isPut = changes[i].value.has_value();
+        _apply(changes[i].key, std::move(changes[i].value), frames[i].first, frames[i].second);
+        // Keep only the kind of change: listeners read the value from the box.
+        changes[i].value.reset();
+        if (isPut) changes[i].value.emplace();
+    }
+
+    try {
+        _data.writeAt(_end, buffer.data(), buffer.size());
+        _data.sync();
+    } catch (const BoxError&) {
+        try {
+            _data.truncate(_end);
+        } catch (const BoxError&) {
+            // The next opening cuts off whatever part of the frames did arrive.
+        }
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+            if (it->second) {
+                _entries.insert_or_assign(it->first, std::move(*it->second));
+            } else {
+                _entries.erase(it->first);
+            }
+        }
+        _deletedEntries = deletedBefore;
+        _highestIntKey = highestBefore;
+        throw;
+    }
+    _end += buffer.size();
+    _notify(changes);
+    _compactIfNeeded();
+}
+
+std::size_t Box::clear() {
+    _ensureOpen();
+    _data.truncate(0);
+    _data.sync();
+    _end = 0;
+    std::vector<Change> removed;
+    removed.reserve(_entries.size());
+    for (const auto& entry : _entries) removed.push_back(Change{entry.first, std::nullopt});
+    _entries.clear();
+    _deletedEntries = 0;
+    _highestIntKey = -1;
+    _notify(removed);
+    return removed.size();
+}
+
+void Box::_compactIfNeeded() {
+    const auto live = _entries.size();
+    const bool due = _deletedEntries > kCompactionDeletedEntries &&
+                     (live == 0 || static_cast<double>(_deletedEntries) /
+                                           static_cast<double>(live) >
+                                       kCompactionRatio);
+    if (!due) return;
+    try {
+        compact();
+    } catch (const BoxError& failure) {
+        // The write itself is safe on the disk; a compaction that failed is tried again after
+        // the next write, and its leftover file goes at the next opening.
+        if (_messages) _messages(std::string("Could not compact box ") + _name + ": " + failure.what());
+    }
+}
+
+void Box::compact() {
+    _ensureOpen();
+    if (_compacting || _deletedEntries == 0) return;
+    _compacting = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{_compacting};
+
+    std::vector<Entry*> live;
+    live.reserve(_entries.size());
+    for (auto& entry : _entries) live.push_back(&entry.second);
+    std::sort(live.begin(), live.end(),
+              [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
+
+    {
+        BoxFile target(_files.compaction, BoxFile::Mode::createTruncateWrite);
+        std::vector<std::uint8_t> chunk(kCopyBufferSize);
+        std::vector<std::uint8_t> pending;
+        pending.reserve(kCopyBufferSize);
+        std::uint64_t written = 0;
+        const auto flush = [&] {
+            target.writeAt(written, pending.data(), pending.size());
+            written += pending.size();
+            pending.clear();
+        };
+        for (const Entry* entry : live) {
+            std::uint64_t copied = 0;
+            while (copied < entry->length) {
+                const auto want =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBufferSize, entry->length - copied));
+                if (_data.readAt(entry->offset + copied, chunk.data(), want) != want) {
+                    throw BoxError("Could not compact box: Unexpected EOF.");
+                }
+                pending.insert(pending.end(), chunk.begin(), chunk.begin() + static_cast<long>(want));
+                if (pending.size() >= kCopyBufferSize) flush();
+                copied += want;
+            }
+        }
+        flush();
+        target.sync();
+    }
+
+    // Rename over the data file: at every moment one whole file, old or new, is at its name.
+    std::error_code error;
+    std::filesystem::rename(_files.compaction, _files.data, error);
+    if (error) {
+        throw BoxError("Could not compact box: cannot rename " + _files.compaction.string() +
+                       ": " + error.message());
+    }
+    try {
+        _data = BoxFile(_files.data, BoxFile::Mode::readWrite);
+    } catch (const BoxError&) {
+        // The old handle points at a file that is gone; writing on would lose data.
+        close();
+        throw;
+    }
+    BoxFile::syncFolder(_files.data.parent_path());
+
+    std::uint64_t offset = 0;
+    for (Entry* entry : live) {
+        entry->offset = offset;
+        offset += entry->length;
+    }
+    _end = offset;
+    _deletedEntries = 0;
+}
+
+void Box::close() {
+    if (!_open) return;
+    _open = false;
+    _data.close();
+    _lock.release();
+}
+
+int Box::listen(Listener listener) {
+    _listeners.emplace_back(++_lastListenerId, std::move(listener));
+    return _lastListenerId;
+}
+
+void Box::stopListening(int id) {
+    std::erase_if(_listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Box::_notify(const std::vector<Change>& changes) {
+    if (_listeners.empty()) return;
+    const auto listeners = _listeners;
+    for (const auto& change : changes) {
+        for (const auto& entry : listeners) {
+            entry.second(change.key, change.value ? get(change.key) : nullptr);
+        }
+    }
+}
+
+}  // namespace talvora::box

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+
+namespace talvora::box {
+
+// The lock file of an open box, held exclusively so that no second opening (in this process or
+// another) reads or writes the same box. Deleted again when released.
+class LockFile {
+public:
+    LockFile() = default;
+    // Raises BoxLockedError when someone else holds it, BoxError when it cannot be made.
+    explicit LockFile(const std::filesystem::path& path);
+    LockFile(LockFile&& other) noexcept;
+    LockFile& operator=(LockFile&& other) noexcept;
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+    ~LockFile();
+
+    bool isHeld() const { return _handle >= 0; }
+    void release();
+
+private:
+    std::filesystem::path _path;
+    int _handle = -1;
+};
+
+}  // namespace talvora::box
