@@ -1,0 +1,46 @@
+#pragma once
+
+#include "domain/ai/bot_model.h"
+#include "domain/common/immutable_list.h"
+#include "domain/common/record.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace talvora {
+
+// An AI bot of an account with its models; built by the assistant, never read from JSON.
+class Bot {
+public:
+    using IsDomainRecord = void;
+
+    struct Changes {
+        std::optional<std::int64_t> licenseId;
+        std::optional<std::string> name;
+        std::optional<ImmutableList<BotModel>> models;
+    };
+
+    Bot(std::int64_t licenseId, std::string name, ImmutableList<BotModel> models);
+
+    std::int64_t licenseId() const { return _licenseId; }
+    const std::string& name() const { return _name; }
+    const ImmutableList<BotModel>& models() const { return _models; }
+
+    Bot copyWith(const Changes& changes) const;
+
+    nlohmann::ordered_json toJson() const;
+
+    std::size_t hash() const;
+    std::string toString() const;
+    bool operator==(const Bot&) const = default;
+
+private:
+    std::int64_t _licenseId;
+    std::string _name;
+    ImmutableList<BotModel> _models;
+};
+
+}  // namespace talvora

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "domain/ai/license_app.h"
+#include "domain/ai/license_status_data.h"
+#include "domain/common/immutable_list.h"
+#include "domain/common/record.h"
+#include "domain/common/update.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace talvora {
+
+// One of the company's accounts, as the service lists it. Every member may be null.
+class LicenseData {
+public:
+    using IsDomainRecord = void;
+
+    struct Fields {
+        std::optional<std::int64_t> licenseId;
+        std::optional<std::int64_t> licenseTo;
+        std::optional<std::string> licenseName;
+        std::optional<bool> meOwner;
+        std::optional<LicenseStatusData> status;
+        std::optional<ImmutableList<LicenseApp>> app;
+    };
+
+    struct Changes {
+        Update<std::int64_t> licenseId;
+        Update<std::int64_t> licenseTo;
+        Update<std::string> licenseName;
+        Update<bool> meOwner;
+        Update<LicenseStatusData> status;
+        Update<ImmutableList<LicenseApp>> app;
+    };
+
+    explicit LicenseData(Fields fields);
+
+    const std::optional<std::int64_t>& licenseId() const { return _licenseId; }
+    const std::optional<std::int64_t>& licenseTo() const { return _licenseTo; }
+    const std::optional<std::string>& licenseName() const { return _licenseName; }
+    const std::optional<bool>& meOwner() const { return _meOwner; }
+    const std::optional<LicenseStatusData>& status() const { return _status; }
+    const std::optional<ImmutableList<LicenseApp>>& app() const { return _app; }
+
+    LicenseData copyWith(const Changes& changes) const;
+
+    static LicenseData fromJson(const nlohmann::json& json);
+    nlohmann::ordered_json toJson() const;
+
+    std::size_t hash() const;
+    std::string toString() const;
+    bool operator==(const LicenseData&) const = default;
+
+private:
+    std::optional<std::int64_t> _licenseId;
+    std::optional<std::int64_t> _licenseTo;
+    std::optional<std::string> _licenseName;
+    std::optional<bool> _meOwner;
+    std::optional<LicenseStatusData> _status;
+    std::optional<ImmutableList<LicenseApp>> _app;
+};
+
+}  // namespace talvora

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "domain/ai/license_status.h"
+#include "domain/common/record.h"
+#include "domain/common/update.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace talvora {
+
+// The status of an account as the service lists it; carried, not used.
+class LicenseStatusData {
+public:
+    using IsDomainRecord = void;
+
+    struct Changes {
+        Update<std::int64_t> id;
+        std::optional<LicenseStatus> code;
+    };
+
+    LicenseStatusData(std::optional<std::int64_t> id, LicenseStatus code);
+
+    const std::optional<std::int64_t>& id() const { return _id; }
+    LicenseStatus code() const { return _code; }
+
+    LicenseStatusData copyWith(const Changes& changes) const;
+
+    static LicenseStatusData fromJson(const nlohmann::json& json);
+    nlohmann::ordered_json toJson() const;
+
+    std::size_t hash() const;
+    std::string toString() const;
+    bool operator==(const LicenseStatusData&) const = default;
+
+private:
+    std::optional<std::int64_t> _id;
+    LicenseStatus _code;
+};
+
+}  // namespace talvora
