@@ -1,0 +1,210 @@
+#include "services/api/api_service.h"
+
+#include <QNetworkReply>
+#include <QPointer>
+#include <QUrl>
+
+#include <QCoroNetworkReply>
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "core/failure.h"
+#include "domain/common/json_field_error.h"
+#include "domain/common/json_reader.h"
+
+namespace talvora {
+
+struct ApiService::Call {
+    QByteArray method;
+    std::string path;
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    std::optional<nlohmann::ordered_json> body;
+};
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Runs a record reader; any mismatch becomes a DecodingFailure naming the request.
+template <typename Read>
+auto decode(const std::string& where, Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const JsonFieldError& error) {
+        throw DecodingFailure("Unexpected answer of " + where + ": " + error.what());
+    } catch (const Json::exception& error) {
+        throw DecodingFailure("Unexpected answer of " + where + ": " + error.what());
+    }
+}
+
+// The envelope: a boolean "success" and a "data" that `readData` turns into the record.
+template <typename T, typename ReadData>
+ResponseData<T> unwrap(const Json& body, const std::string& where, ReadData readData) {
+    return decode(where, [&] {
+        json_reader::requireObject(body, "the answer envelope");
+        const bool success = json_reader::requiredBool(body, "success");
+        const Json* data = json_reader::present(body, "data");
+        return ResponseData<T>{success, readData(data)};
+    });
+}
+
+template <typename T>
+T requiredRecord(const Json* data) {
+    if (!data) throw JsonFieldError("data", "missing or null");
+    return json_reader::nested(*data, "data", [](const Json& value) { return T::fromJson(value); });
+}
+
+template <typename T>
+ImmutableList<T> requiredList(const Json* data) {
+    if (!data) throw JsonFieldError("data", "missing or null");
+    return json_reader::list<T>(*data, "data", [](const Json& value) { return T::fromJson(value); });
+}
+
+// The model id comes from the service; encoded, it can only ever name one path segment.
+std::string pathSegment(const std::string& text) {
+    return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
+}
+
+std::string describeCall(const QByteArray& method, const std::string& url) {
+    return method.toStdString() + " " + url;
+}
+
+}  // namespace
+
+ApiService::ApiService(BuildSettings settings, ServiceLocator& registry)
+    : _settings(std::move(settings)),
+      _interceptor(registry),
+      _network(std::make_unique<QNetworkAccessManager>()) {}
+
+ApiService::~ApiService() = default;
+
+QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
+    const std::string requestUrl = _settings.apiBaseUrl + call.path;
+    QNetworkRequest request{QUrl(QString::fromStdString(requestUrl))};
+    request.setRawHeader("Content-Type", "application/json");
+    for (const auto& [name, value] : call.headers) request.setRawHeader(name, value);
+    _interceptor.onRequest(call.path, request);
+
+    const QByteArray payload =
+        call.body ? QByteArray::fromStdString(call.body->dump()) : QByteArray();
+    QPointer<QNetworkReply> reply =
+        call.method == "GET" ? _network->get(request) : _network->post(request, payload);
+    co_await reply.data();
+
+    // Only locals from here on: the client may be gone by now.
+    HttpFailure::Details details;
+    details.method = call.method.toStdString();
+    details.requestUrl = requestUrl;
+    details.finalUrl = requestUrl;
+    if (!reply) {
+        details.transportError = "request aborted";
+        throw HttpFailure(std::move(details));
+    }
+    reply->deleteLater();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QByteArray bytes = reply->readAll();
+    details.finalUrl = reply->url().toString().toStdString();
+    if (status.isValid()) {
+        const int code = status.toInt();
+        if (code < 200 || code > 299) {
+            details.status = code;
+            details.body = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+            if (details.body.is_discarded()) details.body = nullptr;
+            throw HttpFailure(std::move(details));
+        }
+    }
+    if (!status.isValid() || reply->error() != QNetworkReply::NoError) {
+        details.transportError = reply->errorString().toStdString();
+        throw HttpFailure(std::move(details));
+    }
+
+    Json body = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (body.is_discarded()) {
+        throw DecodingFailure("Unexpected answer of " + describeCall(call.method, requestUrl) +
+                              ": not JSON");
+    }
+    co_return body;
+}
+
+QCoro::Task<ResponseData<AuthResponseData>> ApiService::login(AuthRequest request) {
+    Call call{"POST", "v1/tokens", {}, request.toJson()};
+    const std::string where = describeCall(call.method, _settings.apiBaseUrl + call.path);
+    const Json body = co_await _send(std::move(call));
+    co_return unwrap<AuthResponseData>(body, where, requiredRecord<AuthResponseData>);
+}
+
+QCoro::Task<ResponseData<AuthResponseData>> ApiService::refresh(
+    std::optional<std::string> refreshToken) {
+    Call call{"POST", "v1/tokens/refresh", {}, std::nullopt};
+    if (refreshToken) call.headers.emplace_back("Refresh", QByteArray::fromStdString(*refreshToken));
+    const std::string where = describeCall(call.method, _settings.apiBaseUrl + call.path);
+    const Json body = co_await _send(std::move(call));
+    co_return unwrap<AuthResponseData>(body, where, requiredRecord<AuthResponseData>);
+}
+
+QCoro::Task<ResponseData<ImmutableList<QuickResponseCategoryData>>>
+ApiService::getQuickResponseLists() {
+    Call call{"GET", "v1/quickResponseLists", {}, std::nullopt};
+    const std::string where = describeCall(call.method, _settings.apiBaseUrl + call.path);
+    const Json body = co_await _send(std::move(call));
+    co_return unwrap<ImmutableList<QuickResponseCategoryData>>(
+        body, where, requiredList<QuickResponseCategoryData>);
+}
+
+QCoro::Task<ResponseData<ImmutableList<QuickResponseDetailedData>>>
+ApiService::getQuickResponsesData(std::int64_t listId) {
+    Call call{"GET", "v1/quickResponseLists/" + std::to_string(listId) + "/quickResponses", {},
+              std::nullopt};
+    const std::string where = describeCall(call.method, _settings.apiBaseUrl + call.path);
+    const Json body = co_await _send(std::move(call));
+    co_return unwrap<ImmutableList<QuickResponseDetailedData>>(
+        body, where, requiredList<QuickResponseDetailedData>);
+}
+
+QCoro::Task<ResponseData<QuickResponseDetailedData>> ApiService::getQuickResponseDetailed(
+    std::int64_t listId, std::int64_t quickResponseId) {
+    Call call{"GET",
+              "v1/quickResponseLists/" + std::to_string(listId) + "/quickResponses/" +
+                  std::to_string(quickResponseId),
+              {},
+              std::nullopt};
+    const std::string where = describeCall(call.method, _settings.apiBaseUrl + call.path);
+    const Json body = co_await _send(std::move(call));
+    co_return unwrap<QuickResponseDetailedData>(body, where,
+                                                requiredRecord<QuickResponseDetailedData>);
+}
+
+#ifdef TALVORA_HAS_AI_RECORDS
+QCoro::Task<ResponseData<std::optional<ImmutableList<LicenseData>>>> ApiService::getLicenses() {
+    Call call{"GET", "v1/licenses", {}, std::nullopt};
+    const std::string where = describeCall(call.method, _settings.apiBaseUrl + call.path);
+    const Json body = co_await _send(std::move(call));
+    co_return unwrap<std::optional<ImmutableList<LicenseData>>>(
+        body, where, [](const Json* data) -> std::optional<ImmutableList<LicenseData>> {
+            if (!data) return std::nullopt;
+            return requiredList<LicenseData>(data);
+        });
+}
+
+QCoro::Task<nlohmann::json> ApiService::getBotModels(std::int64_t licenseId) {
+    co_return co_await _send(
+        Call{"GET", "v1/licenses/" + std::to_string(licenseId) + "/apps/zelko/ai/models", {},
+             std::nullopt});
+}
+
+QCoro::Task<nlohmann::json> ApiService::generateMessage(GenerateMessageRequest request,
+                                                        std::int64_t licenseId,
+                                                        std::string modelId) {
+    co_return co_await _send(Call{"POST",
+                                  "v1/licenses/" + std::to_string(licenseId) +
+                                      "/apps/zelko/ai/models/" + pathSegment(modelId) +
+                                      "/generateMessage",
+                                  {},
+                                  request.toJson()});
+}
+#endif
+
+}  // namespace talvora

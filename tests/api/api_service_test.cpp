@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "api/loopback_http_peer.h"
+#include "api/token_holder.h"
+#include "core/failure.h"
+#include "services/api/api_service.h"
+#include "test_support.h"
+
+namespace talvora {
+namespace {
+
+using test::LoopbackHttpPeer;
+using Json = nlohmann::json;
+
+const char* const kAccessToken = "acc.ESS-7f3a/xyz==";
+
+AuthResponseData tokenRecord(const std::string& access = kAccessToken) {
+    return AuthResponseData({.cabinetUserId = 7,
+                             .accessToken = access,
+                             .accessTokenEndTime = std::nullopt,
+                             .refreshToken = "ref-1",
+                             .refreshTokenEndTime = std::nullopt,
+                             .cabinetUserIsAdmin = false});
+}
+
+std::string tokenJson() {
+    return R"({"cabinetUserId": 7, "accessToken": "a1", "accessTokenEndTime": 1900000000,
+               "refreshToken": "r1", "refreshTokenEndTime": null, "cabinetUserIsAdmin": true})";
+}
+
+std::string envelope(bool success, const std::string& data) {
+    return std::string(R"({"success": )") + (success ? "true" : "false") + R"(, "data": )" + data +
+           "}";
+}
+
+const std::string kItem = R"({"id": 345, "name": "Greeting", "sort": 2, "text": "Hello"})";
+
+class ApiServiceTest : public ::testing::Test {
+protected:
+    ApiServiceTest() : _registry("nix") {
+        _holder = std::make_shared<test::TokenHolder>();
+        _registry.registerSingleton<IAuthorizationRepository>([this] { return _holder; });
+        BuildSettings settings;
+        settings.apiBaseUrl = _peer.baseUrl();
+        _api = std::make_unique<ApiService>(settings, _registry);
+    }
+
+    LoopbackHttpPeer _peer;
+    ServiceLocator _registry;
+    std::shared_ptr<test::TokenHolder> _holder;
+    std::unique_ptr<ApiService> _api;
+};
+
+TEST_F(ApiServiceTest, TokenGoesOnEveryRequestButSignInAndRefresh) {
+    _holder->currentToken().set(tokenRecord());
+    _peer.setHandler([](const LoopbackHttpPeer::Request& request) {
+        if (request.path.contains("tokens")) return LoopbackHttpPeer::json(200, envelope(true, tokenJson()));
+        return LoopbackHttpPeer::json(200, envelope(true, "[]"));
+    });
+
+    test::await(_api->login(AuthRequest::forSignIn("a@b.c", "pw")));
+    test::await(_api->refresh(std::string("ref-1")));
+    test::await(_api->getQuickResponseLists());
+
+    ASSERT_EQ(_peer.requests().size(), 3u);
+    const auto& signIn = _peer.requests()[0];
+    const auto& refresh = _peer.requests()[1];
+    const auto& library = _peer.requests()[2];
+    EXPECT_EQ(signIn.path, "/v1/tokens");
+    EXPECT_FALSE(signIn.has("Authorization"));
+    EXPECT_EQ(refresh.path, "/v1/tokens/refresh");
+    EXPECT_FALSE(refresh.has("Authorization"));
+    EXPECT_EQ(library.path, "/v1/quickResponseLists");
+    EXPECT_EQ(library.header("Authorization"), kAccessToken);  // no scheme word
+
+    // The token is read when each request is prepared, from memory.
+    _holder->currentToken().set(std::nullopt);
+    test::await(_api->getQuickResponseLists());
+    EXPECT_FALSE(_peer.last().has("Authorization"));
+    _holder->currentToken().set(tokenRecord("second"));
+    test::await(_api->getQuickResponseLists());
+    EXPECT_EQ(_peer.last().header("Authorization"), "second");
+}
+
+TEST_F(ApiServiceTest, RequestsHaveTheirMethodPathHeadersAndBody) {
+    _peer.setHandler([](const LoopbackHttpPeer::Request& request) {
+        if (request.path.contains("tokens")) return LoopbackHttpPeer::json(200, envelope(true, tokenJson()));
+        if (request.path.endsWith("/345")) return LoopbackHttpPeer::json(200, envelope(true, kItem));
+        return LoopbackHttpPeer::json(200, envelope(true, "[" + kItem + "]"));
+    });
+
+    test::await(_api->login(AuthRequest::forSignIn("  op@talvora.test ", " secret ")));
+    const auto signIn = _peer.last();
+    EXPECT_EQ(signIn.method, "POST");
+    EXPECT_EQ(signIn.header("Content-Type"), "application/json");
+    EXPECT_EQ(Json::parse(signIn.body.toStdString()),
+              Json::parse(R"({"email": "op@talvora.test", "password": "secret", "appId": "webchat"})"));
+    EXPECT_EQ(signIn.body.toStdString().find("\"email\""), 1u);  // members in their order
+
+    test::await(_api->refresh(std::nullopt));
+    EXPECT_FALSE(_peer.last().has("Refresh"));
+    test::await(_api->refresh(std::string("ref-1")));
+    EXPECT_EQ(_peer.last().header("Refresh"), "ref-1");
+    EXPECT_EQ(_peer.last().method, "POST");
+
+    const auto detailed = test::await(_api->getQuickResponseDetailed(12, 345));
+    EXPECT_EQ(_peer.last().path, "/v1/quickResponseLists/12/quickResponses/345");
+    EXPECT_EQ(_peer.last().method, "GET");
+    EXPECT_EQ(_peer.last().header("Content-Type"), "application/json");
+    EXPECT_EQ(detailed.data.id(), 345);
+    EXPECT_EQ(detailed.data.text(), "Hello");
+
+    const auto items = test::await(_api->getQuickResponsesData(12));
+    EXPECT_EQ(_peer.last().path, "/v1/quickResponseLists/12/quickResponses");
+    ASSERT_EQ(items.data.size(), 1u);
+    EXPECT_EQ(items.data[0].name(), "Greeting");
+}
+
+TEST_F(ApiServiceTest, EnvelopeWithoutSuccessIsReturnedWhileAnUnfitBodyIsADecodingFailure) {
+    std::string answer;
+    _peer.setHandler([&](const LoopbackHttpPeer::Request&) { return LoopbackHttpPeer::json(200, answer); });
+
+    answer = envelope(false, tokenJson());
+    const auto refused = test::await(_api->login(AuthRequest::forSignIn("a@b.c", "pw")));
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.data.accessToken(), "a1");
+    EXPECT_EQ(refused.data.cabinetUserId(), 7);
+
+    const std::vector<std::string> unfit = {
+        envelope(true, "null"),
+        envelope(false, "null"),
+        R"({"success": true})",
+        R"({"data": )" + kItem + "}",
+        R"({"success": "yes", "data": )" + kItem + "}",
+        envelope(true, R"({"id": "345"})"),
+        envelope(true, "[" + kItem + "]"),
+        "[]",
+        "not json at all",
+    };
+    for (const auto& body : unfit) {
+        answer = body;
+        EXPECT_THROW(test::await(_api->getQuickResponseDetailed(1, 345)), DecodingFailure) << body;
+    }
+    for (const auto& body : {envelope(true, "null"), envelope(true, "[1]"), envelope(true, kItem)}) {
+        answer = body;
+        EXPECT_THROW(test::await(_api->getQuickResponseLists()), DecodingFailure) << body;
+    }
+}
+
+TEST_F(ApiServiceTest, ErrorStatusCarriesStatusBodyAndAddresses) {
+    _peer.setHandler([](const LoopbackHttpPeer::Request& request) {
+        if (request.path == "/v1/moved") {
+            return LoopbackHttpPeer::json(500, R"({"error": {"message": "Down"}})");
+        }
+        if (request.path.contains("quickResponseLists")) {
+            LoopbackHttpPeer::Response moved{302, {}, {{"Location", "/v1/moved"}}, false};
+            return moved;
+        }
+        return LoopbackHttpPeer::json(401, R"({"error": {"message": "Invalid credentials"}})");
+    });
+
+    try {
+        test::await(_api->login(AuthRequest::forSignIn("a@b.c", "hunter2")));
+        FAIL() << "no failure";
+    } catch (const HttpFailure& failure) {
+        EXPECT_EQ(failure.status(), 401);
+        EXPECT_EQ(failure.serviceMessage(), "Invalid credentials");
+        EXPECT_EQ(failure.details().requestUrl, _peer.baseUrl() + "v1/tokens");
+        EXPECT_EQ(failure.details().method, "POST");
+        EXPECT_EQ(std::string(failure.what()).find("hunter2"), std::string::npos);
+    }
+
+    // Redirects are followed; the failure names where the answer finally came from.
+    try {
+        test::await(_api->getQuickResponseLists());
+        FAIL() << "no failure";
+    } catch (const HttpFailure& failure) {
+        EXPECT_EQ(failure.status(), 500);
+        EXPECT_EQ(failure.details().requestUrl, _peer.baseUrl() + "v1/quickResponseLists");
+        EXPECT_EQ(failure.details().finalUrl, _peer.baseUrl() + "v1/moved");
+    }
+}
+
+TEST_F(ApiServiceTest, NoAnswerIsAnHttpFailureWithoutResponse) {
+    _peer.setHandler([](const LoopbackHttpPeer::Request&) {
+        LoopbackHttpPeer::Response dropped;
+        dropped.drop = true;
+        return dropped;
+    });
+    try {
+        test::await(_api->getQuickResponseLists());
+        FAIL() << "no failure";
+    } catch (const HttpFailure& failure) {
+        EXPECT_FALSE(failure.hasResponse());
+    }
+
+    // Nobody listening at all.
+    BuildSettings closed;
+    {
+        LoopbackHttpPeer gone;
+        closed.apiBaseUrl = gone.baseUrl();
+    }
+    ApiService unreachable(closed, _registry);
+    try {
+        test::await(unreachable.refresh(std::string("r")));
+        FAIL() << "no failure";
+    } catch (const HttpFailure& failure) {
+        EXPECT_FALSE(failure.hasResponse());
+        EXPECT_EQ(failure.details().method, "POST");
+    }
+}
+
+TEST_F(ApiServiceTest, ClientsMadeBeforeTheSessionIsRegisteredSendNoToken) {
+    ServiceLocator empty("nix");
+    BuildSettings settings;
+    settings.apiBaseUrl = _peer.baseUrl();
+    ApiService early(settings, empty);
+    _peer.setHandler([](const LoopbackHttpPeer::Request&) { return LoopbackHttpPeer::json(200, envelope(true, "[]")); });
+    test::await(early.getQuickResponseLists());
+    EXPECT_FALSE(_peer.last().has("Authorization"));
+}
+
+}  // namespace
+}  // namespace talvora
