@@ -12,7 +12,7 @@
 
 namespace talvora::devserver {
 
-using nlohmann::ordered_json;
+using json = nlohmann::ordered_json;
 
 namespace {
 

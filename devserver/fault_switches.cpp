@@ -4,7 +4,7 @@
 
 namespace talvora::devserver {
 
-using nlohmann::ordered_json;
+using json = nlohmann::ordered_json;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 namespace talvora::devserver {
 
-using nlohmann::ordered_json;
+using json = nlohmann::ordered_json;
 
 const LibraryList* LibraryStore::findList(qint64 userId, qint64 listId) const {
     auto library = _libraries.find(userId);

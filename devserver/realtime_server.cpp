@@ -9,7 +9,7 @@
 
 namespace talvora::devserver {
 
-using nlohmann::ordered_json;
+using json = nlohmann::ordered_json;
 
 namespace {
 
