@@ -18,9 +18,9 @@ public:
     using IsDomainRecord = void;
 
     struct Changes {
-        std::optional<std::int64_t> licenseId;
-        std::optional<std::string> name;
-        std::optional<ImmutableList<BotModel>> models;
+        std::optional<std::int64_t> licenseId{};
+        std::optional<std::string> name{};
+        std::optional<ImmutableList<BotModel>> models{};
     };
 
     Bot(std::int64_t licenseId, std::string name, ImmutableList<BotModel> models);

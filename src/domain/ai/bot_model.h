@@ -17,35 +17,35 @@ public:
     using IsDomainRecord = void;
 
     struct Fields {
-        std::optional<std::string> id;
-        std::optional<std::string> baseModel;
-        std::optional<double> temperature;
-        std::optional<double> topP;
-        std::optional<double> presencePenalty;
-        std::optional<double> frequencyPenalty;
-        std::optional<std::int64_t> maxLength;
+        std::optional<std::string> id{};
+        std::optional<std::string> baseModel{};
+        std::optional<double> temperature{};
+        std::optional<double> topP{};
+        std::optional<double> presencePenalty{};
+        std::optional<double> frequencyPenalty{};
+        std::optional<std::int64_t> maxLength{};
         bool defaultModel = false;
-        std::optional<std::string> stopSequences;
-        std::optional<std::string> modelName;
-        std::optional<std::string> modelDescription;
-        std::optional<std::string> language;
-        std::optional<std::string> trainingStatus;
+        std::optional<std::string> stopSequences{};
+        std::optional<std::string> modelName{};
+        std::optional<std::string> modelDescription{};
+        std::optional<std::string> language{};
+        std::optional<std::string> trainingStatus{};
     };
 
     struct Changes {
-        Update<std::string> id;
-        Update<std::string> baseModel;
-        Update<double> temperature;
-        Update<double> topP;
-        Update<double> presencePenalty;
-        Update<double> frequencyPenalty;
-        Update<std::int64_t> maxLength;
-        std::optional<bool> defaultModel;
-        Update<std::string> stopSequences;
-        Update<std::string> modelName;
-        Update<std::string> modelDescription;
-        Update<std::string> language;
-        Update<std::string> trainingStatus;
+        Update<std::string> id{};
+        Update<std::string> baseModel{};
+        Update<double> temperature{};
+        Update<double> topP{};
+        Update<double> presencePenalty{};
+        Update<double> frequencyPenalty{};
+        Update<std::int64_t> maxLength{};
+        std::optional<bool> defaultModel{};
+        Update<std::string> stopSequences{};
+        Update<std::string> modelName{};
+        Update<std::string> modelDescription{};
+        Update<std::string> language{};
+        Update<std::string> trainingStatus{};
     };
 
     explicit BotModel(Fields fields);

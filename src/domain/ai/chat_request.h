@@ -17,8 +17,8 @@ public:
     static constexpr const char* userRole = "user";
 
     struct Changes {
-        std::optional<std::string> role;
-        std::optional<std::string> content;
+        std::optional<std::string> role{};
+        std::optional<std::string> content{};
     };
 
     ChatRequest(std::string role, std::string content);

@@ -18,23 +18,23 @@ public:
     using IsDomainRecord = void;
 
     struct Fields {
-        ImmutableList<ChatRequest> chat;
+        ImmutableList<ChatRequest> chat{};
         double temperature = 0.0;
         double topP = 0.0;
         double presencePenalty = 0.0;
         double frequencyPenalty = 0.0;
         std::int64_t maxLength = 0;
-        std::string stopSequences;
+        std::string stopSequences{};
     };
 
     struct Changes {
-        std::optional<ImmutableList<ChatRequest>> chat;
-        std::optional<double> temperature;
-        std::optional<double> topP;
-        std::optional<double> presencePenalty;
-        std::optional<double> frequencyPenalty;
-        std::optional<std::int64_t> maxLength;
-        std::optional<std::string> stopSequences;
+        std::optional<ImmutableList<ChatRequest>> chat{};
+        std::optional<double> temperature{};
+        std::optional<double> topP{};
+        std::optional<double> presencePenalty{};
+        std::optional<double> frequencyPenalty{};
+        std::optional<std::int64_t> maxLength{};
+        std::optional<std::string> stopSequences{};
     };
 
     explicit GenerateMessageRequest(Fields fields);

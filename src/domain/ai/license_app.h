@@ -17,8 +17,8 @@ public:
     using IsDomainRecord = void;
 
     struct Changes {
-        Update<std::string> name;
-        std::optional<AppType> type;
+        Update<std::string> name{};
+        std::optional<AppType> type{};
     };
 
     LicenseApp(std::optional<std::string> name, AppType type);

@@ -20,21 +20,21 @@ public:
     using IsDomainRecord = void;
 
     struct Fields {
-        std::optional<std::int64_t> licenseId;
-        std::optional<std::int64_t> licenseTo;
-        std::optional<std::string> licenseName;
-        std::optional<bool> meOwner;
-        std::optional<LicenseStatusData> status;
-        std::optional<ImmutableList<LicenseApp>> app;
+        std::optional<std::int64_t> licenseId{};
+        std::optional<std::int64_t> licenseTo{};
+        std::optional<std::string> licenseName{};
+        std::optional<bool> meOwner{};
+        std::optional<LicenseStatusData> status{};
+        std::optional<ImmutableList<LicenseApp>> app{};
     };
 
     struct Changes {
-        Update<std::int64_t> licenseId;
-        Update<std::int64_t> licenseTo;
-        Update<std::string> licenseName;
-        Update<bool> meOwner;
-        Update<LicenseStatusData> status;
-        Update<ImmutableList<LicenseApp>> app;
+        Update<std::int64_t> licenseId{};
+        Update<std::int64_t> licenseTo{};
+        Update<std::string> licenseName{};
+        Update<bool> meOwner{};
+        Update<LicenseStatusData> status{};
+        Update<ImmutableList<LicenseApp>> app{};
     };
 
     explicit LicenseData(Fields fields);

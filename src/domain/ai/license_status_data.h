@@ -18,8 +18,8 @@ public:
     using IsDomainRecord = void;
 
     struct Changes {
-        Update<std::int64_t> id;
-        std::optional<LicenseStatus> code;
+        Update<std::int64_t> id{};
+        std::optional<LicenseStatus> code{};
     };
 
     LicenseStatusData(std::optional<std::int64_t> id, LicenseStatus code);

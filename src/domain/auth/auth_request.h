@@ -17,9 +17,9 @@ public:
     static constexpr const char* signInAppId = "webchat";
 
     struct Changes {
-        std::optional<std::string> email;
-        std::optional<std::string> password;
-        std::optional<std::string> appId;
+        std::optional<std::string> email{};
+        std::optional<std::string> password{};
+        std::optional<std::string> appId{};
     };
 
     AuthRequest(std::string email, std::string password, std::string appId);

@@ -19,20 +19,20 @@ public:
 
     struct Fields {
         std::int64_t cabinetUserId = 0;
-        std::string accessToken;
-        std::optional<DateTime> accessTokenEndTime;
-        std::string refreshToken;
-        std::optional<DateTime> refreshTokenEndTime;
+        std::string accessToken{};
+        std::optional<DateTime> accessTokenEndTime{};
+        std::string refreshToken{};
+        std::optional<DateTime> refreshTokenEndTime{};
         bool cabinetUserIsAdmin = false;
     };
 
     struct Changes {
-        std::optional<std::int64_t> cabinetUserId;
-        std::optional<std::string> accessToken;
-        Update<DateTime> accessTokenEndTime;
-        std::optional<std::string> refreshToken;
-        Update<DateTime> refreshTokenEndTime;
-        std::optional<bool> cabinetUserIsAdmin;
+        std::optional<std::int64_t> cabinetUserId{};
+        std::optional<std::string> accessToken{};
+        Update<DateTime> accessTokenEndTime{};
+        std::optional<std::string> refreshToken{};
+        Update<DateTime> refreshTokenEndTime{};
+        std::optional<bool> cabinetUserIsAdmin{};
     };
 
     explicit AuthResponseData(Fields fields);

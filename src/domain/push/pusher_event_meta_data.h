@@ -19,18 +19,18 @@ public:
 
     struct Fields {
         PusherEventTypes type = PusherEventTypes::unsupported;
-        std::optional<std::int64_t> licenseId;
-        std::optional<std::string> messengerType;
-        std::optional<std::int64_t> companyId;
-        std::optional<std::string> userId;
+        std::optional<std::int64_t> licenseId{};
+        std::optional<std::string> messengerType{};
+        std::optional<std::int64_t> companyId{};
+        std::optional<std::string> userId{};
     };
 
     struct Changes {
-        std::optional<PusherEventTypes> type;
-        Update<std::int64_t> licenseId;
-        Update<std::string> messengerType;
-        Update<std::int64_t> companyId;
-        Update<std::string> userId;
+        std::optional<PusherEventTypes> type{};
+        Update<std::int64_t> licenseId{};
+        Update<std::string> messengerType{};
+        Update<std::int64_t> companyId{};
+        Update<std::string> userId{};
     };
 
     explicit PusherEventMetaData(Fields fields);

@@ -18,9 +18,9 @@ public:
     using IsDomainRecord = void;
 
     struct Changes {
-        std::optional<QuickResponseEventType> type;
-        std::optional<QuickResponseCategoryData> quickResponseList;
-        std::optional<QuickResponseDetailedData> quickResponse;
+        std::optional<QuickResponseEventType> type{};
+        std::optional<QuickResponseCategoryData> quickResponseList{};
+        std::optional<QuickResponseDetailedData> quickResponse{};
     };
 
     QuickResponseEvent(QuickResponseEventType type, QuickResponseCategoryData quickResponseList,

@@ -17,8 +17,8 @@ public:
     using IsDomainRecord = void;
 
     struct Changes {
-        std::optional<QuickResponseListEventType> type;
-        std::optional<QuickResponseCategoryData> quickResponseList;
+        std::optional<QuickResponseListEventType> type{};
+        std::optional<QuickResponseCategoryData> quickResponseList{};
     };
 
     QuickResponseListEvent(QuickResponseListEventType type, QuickResponseCategoryData quickResponseList);

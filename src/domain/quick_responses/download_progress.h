@@ -13,10 +13,10 @@ public:
     using IsDomainRecord = void;
 
     struct Changes {
-        std::optional<int> categoriesTotal;
-        std::optional<int> categoriesDone;
-        std::optional<int> quickResponsesTotal;
-        std::optional<int> quickResponsesDone;
+        std::optional<int> categoriesTotal{};
+        std::optional<int> categoriesDone{};
+        std::optional<int> quickResponsesTotal{};
+        std::optional<int> quickResponsesDone{};
     };
 
     // All zeros: the start value and the value of a reset.

@@ -16,8 +16,8 @@ public:
     using IsDomainRecord = void;
 
     struct Changes {
-        std::optional<std::int64_t> id;
-        std::optional<std::string> name;
+        std::optional<std::int64_t> id{};
+        std::optional<std::string> name{};
     };
 
     Parent(std::int64_t id, std::string name);

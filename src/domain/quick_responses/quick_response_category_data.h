@@ -22,18 +22,18 @@ public:
 
     struct Fields {
         std::int64_t id = 0;
-        std::optional<std::string> name;
-        std::optional<std::int64_t> sort;
-        std::optional<std::string> permission;
-        std::optional<List> children;
+        std::optional<std::string> name{};
+        std::optional<std::int64_t> sort{};
+        std::optional<std::string> permission{};
+        std::optional<List> children{};
     };
 
     // The id is never changed; optional fields take talvora::absent to clear them.
     struct Changes {
-        Update<std::string> name;
-        Update<std::int64_t> sort;
-        Update<std::string> permission;
-        Update<List> children;
+        Update<std::string> name{};
+        Update<std::int64_t> sort{};
+        Update<std::string> permission{};
+        Update<List> children{};
     };
 
     explicit QuickResponseCategoryData(Fields fields);

@@ -23,31 +23,31 @@ public:
     // Every field, for construction: QuickResponseDetailedData({.id = 7, .name = "A"}).
     struct Fields {
         std::int64_t id = 0;
-        std::string name;
+        std::string name{};
         std::int64_t sort = -1;
-        std::optional<std::int64_t> parentId;
-        std::optional<Parent> parent;
-        std::optional<std::string> text;
-        std::optional<std::string> keywords;
+        std::optional<std::int64_t> parentId{};
+        std::optional<Parent> parent{};
+        std::optional<std::string> text{};
+        std::optional<std::string> keywords{};
         bool enableAI = false;
-        std::optional<std::string> path;
-        std::optional<List> children;
-        std::optional<std::int64_t> parentCategoryId;
+        std::optional<std::string> path{};
+        std::optional<List> children{};
+        std::optional<std::int64_t> parentCategoryId{};
     };
 
     // The fields a copy-with may change; the id is never changed. Optional fields take
     // talvora::absent to clear them; anything left out is kept.
     struct Changes {
-        std::optional<std::string> name;
-        std::optional<std::int64_t> sort;
-        Update<std::int64_t> parentId;
-        Update<Parent> parent;
-        Update<std::string> text;
-        Update<std::string> keywords;
-        std::optional<bool> enableAI;
-        Update<std::string> path;
-        Update<List> children;
-        Update<std::int64_t> parentCategoryId;
+        std::optional<std::string> name{};
+        std::optional<std::int64_t> sort{};
+        Update<std::int64_t> parentId{};
+        Update<Parent> parent{};
+        Update<std::string> text{};
+        Update<std::string> keywords{};
+        std::optional<bool> enableAI{};
+        Update<std::string> path{};
+        Update<List> children{};
+        Update<std::int64_t> parentCategoryId{};
     };
 
     explicit QuickResponseDetailedData(Fields fields);

@@ -18,7 +18,7 @@ public:
     using List = ImmutableList<QuickResponseCategoryData>;
 
     struct Changes {
-        std::optional<List> categories;
+        std::optional<List> categories{};
     };
 
     QuickResponseTreeData() = default;

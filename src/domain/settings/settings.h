@@ -17,8 +17,8 @@ public:
     using IsDomainRecord = void;
 
     struct Changes {
-        std::optional<LanguageLocale> locale;
-        std::optional<ThemeMode> themeMode;
+        std::optional<LanguageLocale> locale{};
+        std::optional<ThemeMode> themeMode{};
     };
 
     // English with the light theme: before anything is read and when nothing is stored.

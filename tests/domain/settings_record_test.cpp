@@ -1,0 +1,48 @@
+#include "domain/settings/locale_converter.h"
+#include "domain/settings/settings.h"
+#include "json_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace talvora;
+using nlohmann::json;
+
+TEST(SettingsJson, ReadsWithDefaults) {
+    const struct {
+        const char* json;
+        const char* locale;
+        ThemeMode themeMode;
+    } cases[] = {
+        {"{}", "en", ThemeMode::light},
+        {R"({"locale": null, "themeMode": null})", "en", ThemeMode::light},
+        {R"({"locale": "pt"})", "pt", ThemeMode::light},
+        {R"({"themeMode": "dark"})", "en", ThemeMode::dark},
+        {R"({"locale": "ru", "themeMode": "system"})", "ru", ThemeMode::system},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Settings::fromJson(json::parse(c.json)), Settings(LanguageLocale(c.locale), c.themeMode)) << c.json;
+    EXPECT_EQ(Settings(), Settings(LanguageLocale("en"), ThemeMode::light));
+}
+
+TEST(SettingsJson, RejectsUnreadableMembers) {
+    const auto read = [](const json& j) { return Settings::fromJson(j); };
+    EXPECT_EQ(test::rejectedField(read, R"({"locale": 5})"), "locale");
+    EXPECT_EQ(test::rejectedField(read, R"({"themeMode": 1})"), "themeMode");
+    try {
+        Settings::fromJson(json::parse(R"({"themeMode": "blue"})"));
+        ADD_FAILURE() << "an unknown theme mode was read";
+    } catch (const JsonFieldError& error) {
+        EXPECT_EQ(error.field(), "themeMode");
+        EXPECT_NE(error.reason().find("system, light, dark"), std::string::npos) << error.reason();
+    }
+}
+
+TEST(SettingsJson, WritesBothKeysAndReadsThemBack) {
+    const auto settings = Settings().copyWith({.locale = LanguageLocale("pt")});
+    EXPECT_EQ(settings.toJson().dump(), R"({"locale":"pt","themeMode":"light"})");
+    EXPECT_EQ(Settings::fromJson(test::reparsed(settings.toJson())), settings);
+    EXPECT_EQ(LocaleConverter::fromJson("ru").languageCode(), "ru");
+    EXPECT_EQ(LocaleConverter::toJson(LanguageLocale("ru")), "ru");
+    EXPECT_EQ(settings.toString(), "Settings(locale: pt, themeMode: ThemeMode.light)");
+    EXPECT_NE(settings.hash(), Settings().hash());
+}
