@@ -3,21 +3,53 @@
 #include <QCoroTask>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
+#include "core/observable.h"
+#include "domain/quick_responses/download_progress.h"
 #include "domain/quick_responses/quick_response_category_data.h"
 #include "domain/quick_responses/quick_response_detailed_data.h"
+#include "domain/quick_responses/quick_response_tree_data.h"
 
 namespace talvora {
 
-// The signed-in operator's library of quick responses. The owner of this interface extends it
-// with the download and the observables.
+// The signed-in operator's library of quick responses: the download, the copy in the local
+// stores, the three published values and the live changes of the push channel.
 class IQuickResponseRepository {
 public:
+    // The lists in flat shape. Compared by identity; live changes edit the held vector in place
+    // and tell nobody through it.
+    using Lists = std::shared_ptr<std::vector<QuickResponseCategoryData>>;
+    // Every response with its path; null while absent. Compared by identity.
+    using Responses = std::shared_ptr<const std::vector<QuickResponseDetailedData>>;
+    using ProgressCallback = std::function<void(const DownloadProgress&)>;
+
     virtual ~IQuickResponseRepository() = default;
+
+    // Downloads the whole library, publishes it and writes it to both stores. Fails with the
+    // error of the lists or items requests, or when a clearing started a new session meanwhile.
+    virtual QCoro::Task<void> init(ProgressCallback onProgress) = 0;
+
+    // Fills memory from the two stores; true only when both held data for this operator.
+    virtual QCoro::Task<bool> initFromLocalStorage() = 0;
 
     // Forgets the library and starts a new session; with isUpdate also deletes this operator's
     // entries from both stores.
     virtual QCoro::Task<void> clear(bool isUpdate = false) = 0;
+
+    // The tree view has rebuilt its nodes.
+    virtual void setRebuildDone() = 0;
+
+    virtual Observable<Lists>& quickResponseLists() = 0;
+    virtual Observable<QuickResponseTreeData>& quickResponsesTree() = 0;
+    virtual Observable<Responses>& quickResponses() = 0;
+
+    // A download has completed since the last clearing.
+    virtual bool isInitialized() const = 0;
+    // The tree view must rebuild its nodes from quickResponsesTree.
+    virtual bool needsRebuild() const = 0;
 
     // Live changes from the push channel: each applies the record it is given, rebuilds what
     // depends on the lists and returns without waiting for anything.

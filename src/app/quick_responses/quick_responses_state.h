@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "domain/quick_responses/download_progress.h"
+#include "domain/quick_responses/quick_response_detailed_data.h"
+
+namespace talvora {
+
+// What the quick-responses screen shows. Each publication is a new object, so the same kind of
+// state published twice reaches the listeners twice.
+class QuickResponsesState {
+public:
+    virtual ~QuickResponsesState() = default;
+    virtual std::string toString() const = 0;
+
+    template <typename S>
+    const S* as() const {
+        return dynamic_cast<const S*>(this);
+    }
+    template <typename S>
+    bool is() const {
+        return as<S>() != nullptr;
+    }
+};
+
+using QuickResponsesStatePtr = std::shared_ptr<const QuickResponsesState>;
+
+// Nothing loaded yet.
+class QuickResponsesIdleState final : public QuickResponsesState {
+public:
+    std::string toString() const override { return "QuickResponsesIdleState()"; }
+};
+
+// A reload has cleared the library; a new loading follows.
+class QuickResponsesInitialLoadingState final : public QuickResponsesState {
+public:
+    std::string toString() const override { return "QuickResponsesInitialLoadingState()"; }
+};
+
+// A download is running.
+class QuickResponsesDownloadProgressState final : public QuickResponsesState {
+public:
+    explicit QuickResponsesDownloadProgressState(DownloadProgress progress) : _progress(progress) {}
+    const DownloadProgress& progress() const { return _progress; }
+    std::string toString() const override {
+        return "QuickResponsesDownloadProgressState(progress: " + _progress.toString() + ")";
+    }
+
+private:
+    DownloadProgress _progress;
+};
+
+// Show the tree.
+class QuickResponsesTreeState final : public QuickResponsesState {
+public:
+    std::string toString() const override { return "QuickResponsesTreeState()"; }
+};
+
+// Show these search results.
+class QuickResponsesSearchState final : public QuickResponsesState {
+public:
+    explicit QuickResponsesSearchState(std::vector<QuickResponseDetailedData> results)
+        : _results(std::move(results)) {}
+    const std::vector<QuickResponseDetailedData>& results() const { return _results; }
+    std::string toString() const override {
+        return "QuickResponsesSearchState(results: " + std::to_string(_results.size()) + ")";
+    }
+
+private:
+    std::vector<QuickResponseDetailedData> _results;
+};
+
+}  // namespace talvora

@@ -1,0 +1,383 @@
+#include "services/library/quick_response_repository.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+#include <utility>
+
+#include "core/async.h"
+#include "core/error_logs_cubit.h"
+#include "core/failure.h"
+#include "services/api/api_service.h"
+#include "services/library/library_paths.h"
+#include "services/navigation/navigation_service.h"
+#include "services/session/i_authorization_repository.h"
+#include "store/quick_resp_store/i_quick_response_store.h"
+#include "store/quick_responses_tree_store/i_quick_responses_tree_store.h"
+
+namespace talvora {
+namespace {
+
+using Detailed = QuickResponseDetailedData;
+using ItemsAnswer = ResponseData<ImmutableList<Detailed>>;
+using DetailsAnswer = ResponseData<Detailed>;
+
+// Both spellings are the system's own: the first is raised while the items are requested, the
+// second at a list's details and before publishing.
+constexpr const char* kSessionNotMachedText = "current session not mached";
+constexpr const char* kSessionNotMatchedText = "current session not matched";
+
+// The download's counters, shared with the handlers that outlive a step of `init`.
+struct ProgressReporter {
+    DownloadProgress current;
+    IQuickResponseRepository::ProgressCallback onProgress;
+
+    void report(const DownloadProgress::Changes& changes) {
+        current = current.copyWith(changes);
+        if (onProgress) onProgress(current);
+    }
+};
+
+// The details that arrived for one list, in order of arrival.
+struct Arrivals {
+    std::vector<Detailed> items;
+    int count = 0;
+    // Set once the list has been placed; a request still in flight then changes nothing.
+    bool sealed = false;
+};
+
+std::string failureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "Unknown failure";
+    }
+}
+
+}  // namespace
+
+QuickResponseRepository::QuickResponseRepository(
+    std::shared_ptr<IQuickResponsesTreeStore> treeStore,
+    std::shared_ptr<IQuickResponseStore> responseStore,
+    std::shared_ptr<IAuthorizationRepository> authorization, BuildSettings settings,
+    ServiceLocator& registry)
+    : _treeStore(std::move(treeStore)),
+      _responseStore(std::move(responseStore)),
+      _authorization(std::move(authorization)),
+      _sequentialDetails(settings.environment.iOsorMacos()),
+      _quickResponseLists(std::make_shared<std::vector<QuickResponseCategoryData>>()) {
+    _api = std::make_shared<ApiService>(std::move(settings), registry);
+}
+
+QuickResponseRepository::~QuickResponseRepository() = default;
+
+std::int64_t QuickResponseRepository::_userKey() const {
+    if (!_authorization) return 0;
+    const auto& token = _authorization->currentToken().value();
+    return token ? token->cabinetUserId() : 0;
+}
+
+template <typename T>
+QCoro::Task<void> QuickResponseRepository::_loadByPortions(
+    std::vector<Pending<T>>& requests, std::function<void(const T&)> everyFutureCallback) {
+    const std::size_t portion = static_cast<std::size_t>(std::max(1, _portionSize));
+    std::size_t position = 0;
+    while (position < requests.size()) {
+        const std::size_t end = std::min(position + portion, requests.size());
+        if (everyFutureCallback) {
+            for (std::size_t i = position; i < end; ++i) requests[i].attach(everyFutureCallback);
+        }
+        for (std::size_t i = position; i < end; ++i) co_await requests[i].finished();
+        const Pending<T>* first = nullptr;
+        for (std::size_t i = position; i < end; ++i) {
+            if (requests[i].failure() &&
+                (!first || requests[i].failureOrder() < first->failureOrder())) {
+                first = &requests[i];
+            }
+        }
+        if (first) std::rethrow_exception(first->failure());
+        position = end;
+    }
+}
+
+void QuickResponseRepository::_recordDetailsFailure(const std::exception_ptr& failure) const {
+    const std::string text = failureText(failure);
+    std::fputs((text + "\n").c_str(), stdout);
+    std::fflush(stdout);
+    if (INavigator* navigator = navigatorKey().currentState()) {
+        if (ErrorLogsCubit* errorLogs = navigator->errorLogs()) errorLogs->save(text);
+    }
+}
+
+QCoro::Task<void> QuickResponseRepository::_loadDetailsInOrder(
+    const QuickResponseCategoryData& list, const Handler& onArrival) {
+    auto api = _api;
+    const std::weak_ptr<bool> alive = _alive;
+    for (const auto& item : *list.children()) {
+        try {
+            const DetailsAnswer answer = co_await api->getQuickResponseDetailed(list.id(), item.id());
+            onArrival(answer.data);
+        } catch (...) {
+            if (alive.expired()) throw;
+            _recordDetailsFailure(std::current_exception());
+        }
+    }
+}
+
+QCoro::Task<void> QuickResponseRepository::init(ProgressCallback onProgress) {
+    const std::weak_ptr<bool> alive = _alive;
+    const int session = _sessionNumber;
+    auto api = _api;
+    auto progress = std::make_shared<ProgressReporter>();
+    progress->onProgress = std::move(onProgress);
+    // After a wait this object may be gone (tests drop it); a gone repository has no session.
+    auto checkAlive = [&alive] {
+        if (alive.expired()) throw PlainFailure(kSessionNotMatchedText);
+    };
+
+    auto lists = std::make_shared<std::vector<QuickResponseCategoryData>>(
+        (co_await api->getQuickResponseLists()).data.toVector());
+    checkAlive();
+
+    std::vector<Pending<ItemsAnswer>> itemRequests;
+    itemRequests.reserve(lists->size());
+    for (std::size_t i = 0; i < lists->size(); ++i) {
+        if (!_sessionIs(session)) throw PlainFailure(kSessionNotMachedText);
+        auto request = Pending<ItemsAnswer>::start(api->getQuickResponsesData((*lists)[i].id()), api);
+        request.attach([lists, i](const ItemsAnswer& answer) {
+            (*lists)[i] = (*lists)[i].copyWith({.children = answer.data});
+        });
+        itemRequests.push_back(std::move(request));
+    }
+    if (_sessionIs(session)) progress->report({.categoriesTotal = static_cast<int>(lists->size())});
+
+    co_await _loadByPortions(itemRequests);
+    checkAlive();
+
+    for (std::size_t i = 0; i < lists->size(); ++i) {
+        if (!_sessionIs(session)) throw PlainFailure(kSessionNotMatchedText);
+        const QuickResponseCategoryData list = (*lists)[i];
+        if (!list.children()) continue;
+        const std::int64_t listId = list.id();
+
+        auto arrivals = std::make_shared<Arrivals>();
+        Handler onArrival = [this, alive, session, arrivals, progress, listId](const Detailed& item) {
+            if (arrivals->sealed) return;
+            ++arrivals->count;
+            if (!alive.expired() && _sessionIs(session)) {
+                progress->report({.quickResponsesDone = arrivals->count});
+            }
+            std::optional<std::int64_t> parentId;
+            if (item.parent()) parentId = item.parent()->id();
+            arrivals->items.push_back(
+                item.copyWith({.parentId = parentId, .parentCategoryId = listId}));
+        };
+
+        const int total = static_cast<int>(list.children()->size());
+        if (_sequentialDetails) {
+            if (_sessionIs(session)) {
+                progress->report({.quickResponsesTotal = total});
+                progress->report({.quickResponsesDone = 0});
+            }
+            co_await _loadDetailsInOrder(list, onArrival);
+            checkAlive();
+        } else {
+            std::vector<Pending<DetailsAnswer>> detailRequests;
+            detailRequests.reserve(list.children()->size());
+            for (const auto& item : *list.children()) {
+                detailRequests.push_back(Pending<DetailsAnswer>::start(
+                    api->getQuickResponseDetailed(listId, item.id()), api));
+            }
+            if (_sessionIs(session)) {
+                progress->report({.quickResponsesTotal = total});
+                progress->report({.quickResponsesDone = 0});
+            }
+            std::exception_ptr detailsFailure;
+            try {
+                co_await _loadByPortions<DetailsAnswer>(
+                    detailRequests, [onArrival](const DetailsAnswer& answer) { onArrival(answer.data); });
+            } catch (...) {
+                detailsFailure = std::current_exception();
+            }
+            checkAlive();
+            if (detailsFailure) _recordDetailsFailure(detailsFailure);
+        }
+
+        arrivals->sealed = true;
+        (*lists)[i] = list.copyWith({.children = QuickResponseDetailedData::List(arrivals->items)});
+        if (_sessionIs(session)) progress->report({.categoriesDone = static_cast<int>(i) + 1});
+    }
+
+    if (!_sessionIs(session)) throw PlainFailure(kSessionNotMatchedText);
+
+    _quickResponseLists.set(lists);
+    detach(_treeStore->write(_userKey(), *lists));
+
+    std::vector<Detailed> responses;
+    for (const auto& list : *lists) {
+        if (!list.children()) continue;
+        std::unordered_set<std::int64_t> parents;
+        for (const auto& item : *list.children()) {
+            if (item.parentId()) parents.insert(*item.parentId());
+        }
+        for (const auto& item : *list.children()) {
+            if (!parents.contains(item.id())) responses.push_back(item);
+        }
+    }
+    library_paths::fillPaths(*lists, responses);
+    auto published = std::make_shared<const std::vector<Detailed>>(std::move(responses));
+
+    _quickResponses.set(published);
+    _needsRebuild = true;
+    rebuildQuickResponseTree();
+    co_await _responseStore->write(_userKey(), *published);
+    checkAlive();
+    // A clearing during the write started a new session: this download no longer counts.
+    if (_sessionIs(session)) _isInitialized = true;
+}
+
+QCoro::Task<bool> QuickResponseRepository::initFromLocalStorage() {
+    const std::weak_ptr<bool> alive = _alive;
+    auto treeStore = _treeStore;
+    auto responseStore = _responseStore;
+    const std::int64_t key = _userKey();
+
+    const auto lists = co_await treeStore->read(key);
+    if (alive.expired()) co_return false;
+    const auto responses = co_await responseStore->read(key);
+    if (alive.expired()) co_return false;
+
+    bool listsFound = false;
+    bool responsesFound = false;
+    if (lists && !lists->empty()) {
+        _quickResponseLists.set(std::make_shared<std::vector<QuickResponseCategoryData>>(*lists));
+        rebuildQuickResponseTree();
+        listsFound = true;
+    }
+    if (responses && !responses->empty()) {
+        _quickResponses.set(std::make_shared<const std::vector<Detailed>>(*responses));
+        responsesFound = true;
+    }
+    co_return listsFound && responsesFound;
+}
+
+QCoro::Task<void> QuickResponseRepository::clear(bool isUpdate) {
+    if (isUpdate) {
+        const std::weak_ptr<bool> alive = _alive;
+        auto treeStore = _treeStore;
+        auto responseStore = _responseStore;
+        const std::int64_t key = _userKey();
+        co_await treeStore->clear(key);
+        co_await responseStore->clear(key);
+        if (alive.expired()) co_return;
+    }
+    _isInitialized = false;
+    _quickResponseLists.set(std::make_shared<std::vector<QuickResponseCategoryData>>());
+    _quickResponsesTree.set(QuickResponseTreeData());
+    _quickResponses.set(nullptr);
+    ++_sessionNumber;
+}
+
+void QuickResponseRepository::rebuildQuickResponseTree() {
+    _quickResponsesTree.set(library_paths::buildTree(_lists()));
+}
+
+std::ptrdiff_t QuickResponseRepository::_findList(std::int64_t listId) const {
+    const auto& lists = *_quickResponseLists.value();
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (lists[i].id() == listId) return static_cast<std::ptrdiff_t>(i);
+    }
+    return -1;
+}
+
+void QuickResponseRepository::addQuickResponse(std::int64_t listId, const Detailed& item) {
+    const auto index = _findList(listId);
+    if (index < 0) return;
+    auto& list = _lists()[static_cast<std::size_t>(index)];
+    std::optional<std::int64_t> parentId;
+    if (item.parent()) parentId = item.parent()->id();
+    std::vector<Detailed> children = list.children() ? list.children()->toVector() : std::vector<Detailed>{};
+    children.push_back(item.copyWith({.parentId = parentId, .parentCategoryId = listId}));
+    list = list.copyWith({.children = QuickResponseDetailedData::List(std::move(children))});
+    _afterCategoryDataChanged();
+}
+
+void QuickResponseRepository::editQuickResponse(std::int64_t listId, const Detailed& item) {
+    const auto index = _findList(listId);
+    if (index < 0) return;
+    auto& list = _lists()[static_cast<std::size_t>(index)];
+    if (!list.children()) return;
+    const auto& old = *list.children();
+    const auto found = std::find_if(old.begin(), old.end(),
+                                    [&](const Detailed& child) { return child.id() == item.id(); });
+    if (found == old.end()) return;
+    const Detailed edited = found->copyWith({.name = item.name(),
+                                             .sort = item.sort(),
+                                             .text = item.text(),
+                                             .keywords = item.keywords(),
+                                             .enableAI = item.enableAI()});
+    std::vector<Detailed> children;
+    children.reserve(old.size());
+    for (const auto& child : old) children.push_back(child.id() == item.id() ? edited : child);
+    list = list.copyWith({.children = QuickResponseDetailedData::List(std::move(children))});
+    _afterCategoryDataChanged();
+}
+
+void QuickResponseRepository::destroyQuickResponse(std::int64_t listId, std::int64_t itemId) {
+    const auto index = _findList(listId);
+    if (index < 0) return;
+    auto& list = _lists()[static_cast<std::size_t>(index)];
+    if (!list.children() || list.children()->empty()) return;
+    const auto& old = *list.children();
+    if (std::none_of(old.begin(), old.end(), [&](const Detailed& c) { return c.id() == itemId; })) {
+        return;
+    }
+    std::vector<Detailed> children;
+    children.reserve(old.size());
+    for (const auto& child : old) {
+        if (child.id() != itemId) children.push_back(child);
+    }
+    list = list.copyWith({.children = QuickResponseDetailedData::List(std::move(children))});
+    _afterCategoryDataChanged();
+}
+
+void QuickResponseRepository::addCategory(const QuickResponseCategoryData& list) {
+    _lists().push_back(list);
+    _afterCategoryDataChanged();
+}
+
+void QuickResponseRepository::editCategory(const QuickResponseCategoryData& list) {
+    const auto index = _findList(list.id());
+    if (index < 0) {
+        addCategory(list);
+        return;
+    }
+    auto& current = _lists()[static_cast<std::size_t>(index)];
+    current = current.copyWith({.name = list.name(), .sort = list.sort()});
+    _afterCategoryDataChanged();
+}
+
+void QuickResponseRepository::destroyCategory(std::int64_t listId) {
+    std::erase_if(_lists(), [listId](const QuickResponseCategoryData& list) {
+        return list.id() == listId;
+    });
+    _afterCategoryDataChanged();
+}
+
+void QuickResponseRepository::_afterCategoryDataChanged() {
+    _needsRebuild = true;
+    const auto& lists = _lists();
+    std::vector<Detailed> collected;
+    for (const auto& list : lists) {
+        if (!list.children()) continue;
+        collected.insert(collected.end(), list.children()->begin(), list.children()->end());
+    }
+    library_paths::fillPaths(lists, collected);
+    _quickResponses.set(std::make_shared<const std::vector<Detailed>>(std::move(collected)));
+    rebuildQuickResponseTree();
+    detach(_treeStore->write(_userKey(), lists));
+}
+
+}  // namespace talvora
