@@ -13,9 +13,12 @@ namespace {
 
 QStringList wordsOf(const QString& text) {
     static const QRegularExpression separator(R"([^\p{L}\p{N}]+)");
+    // Words too common to tell one response from another.
+    static const QStringList common{"the", "and", "for", "you", "your", "what", "how", "can", "are", "with",
+                                    "this", "that", "does", "que", "para", "com", "uma", "как", "что", "это"};
     QStringList words;
     for (const QString& word : text.toLower().split(separator, Qt::SkipEmptyParts)) {
-        if (word.size() >= 3) words << word;
+        if (word.size() >= 3 && !common.contains(word)) words << word;
     }
     return words;
 }

@@ -99,19 +99,35 @@ BuildSettings DevServerProcess::buildSettings() const {
     return settings;
 }
 
+QByteArray DevServerReply::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    }
+    return {};
+}
+
 DevServerReply DevServerProcess::request(const QByteArray& method, const QString& path, const nlohmann::json& body,
                                          const QString& token, const QList<QPair<QByteArray, QByteArray>>& headers,
                                          int timeoutMs) const {
+    QList<QPair<QByteArray, QByteArray>> all = headers;
+    QByteArray payload;
+    if (!body.is_null()) {
+        all.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+        payload = QByteArray::fromStdString(body.dump());
+    }
+    if (!token.isEmpty()) all.append(qMakePair(QByteArray("Authorization"), token.toUtf8()));
+    return send(method, path, payload, all, timeoutMs);
+}
+
+DevServerReply DevServerProcess::send(const QByteArray& method, const QString& path, const QByteArray& payload,
+                                      const QList<QPair<QByteArray, QByteArray>>& headers, int timeoutMs) const {
     DevServerReply result;
     const QString relative = path.startsWith('/') ? path.mid(1) : path;
     QNetworkRequest request(QUrl(apiBaseUrl() + relative));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QByteArray payload;
-    if (!body.is_null()) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        payload = QByteArray::fromStdString(body.dump());
-    }
-    if (!token.isEmpty()) request.setRawHeader("Authorization", token.toUtf8());
+    // Cookies travel only where a test puts them.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
     std::unique_ptr<QNetworkReply> reply(_network->sendCustomRequest(request, method, payload));
     if (!spinUntil([&] { return reply->isFinished(); }, timeoutMs)) {
@@ -119,6 +135,7 @@ DevServerReply DevServerProcess::request(const QByteArray& method, const QString
         return result;
     }
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.headers = reply->rawHeaderPairs();
     result.raw = reply->readAll();
     result.body = nlohmann::json::parse(result.raw.constBegin(), result.raw.constEnd(), nullptr, false);
     if (result.body.is_discarded()) result.body = nullptr;

@@ -22,7 +22,9 @@ struct DevServerReply {
     int status = 0;  // 0 when no answer arrived in time
     nlohmann::json body;
     QByteArray raw;
+    QList<QPair<QByteArray, QByteArray>> headers;
 
+    QByteArray header(const QByteArray& name) const;
     bool ok() const { return status >= 200 && status < 300; }
 };
 
@@ -65,6 +67,10 @@ public:
     DevServerReply request(const QByteArray& method, const QString& path, const nlohmann::json& body = nullptr,
                            const QString& token = {}, const QList<QPair<QByteArray, QByteArray>>& headers = {},
                            int timeoutMs = 10000) const;
+
+    // The same with a raw body (a form, malformed JSON, ...); nothing is added to `headers`.
+    DevServerReply send(const QByteArray& method, const QString& path, const QByteArray& payload,
+                        const QList<QPair<QByteArray, QByteArray>>& headers = {}, int timeoutMs = 10000) const;
 
     // Signs in and returns the whole answer (envelope and token record).
     DevServerReply signIn(const QString& email, const QString& password) const;
