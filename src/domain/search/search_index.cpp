@@ -1,0 +1,80 @@
+#include "domain/search/search_index.h"
+
+#include "domain/search/unicode_lower_case.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <utility>
+
+namespace talvora {
+
+SearchIndex::SearchIndex(Responses responses) : _responses(std::move(responses)) {
+    if (!_responses) return;
+    std::size_t bytes = 0;
+    for (const auto& response : *_responses)
+        bytes += response.name().size() + 2 + (response.text() ? response.text()->size() : 0);
+    _folded.reserve(bytes);
+    _ends.reserve(_responses->size());
+    for (const auto& response : *_responses) {
+        if (response.text()) {
+            _folded += toUnicodeLowerCase(*response.text());
+            _folded += '\0';
+        }
+        _folded += toUnicodeLowerCase(response.name());
+        _folded += '\0';
+        _ends.push_back(_folded.size());
+    }
+}
+
+std::vector<std::size_t> SearchIndex::matchIndexes(std::string_view query) const {
+    std::vector<std::size_t> matches;
+    if (!_responses) return matches;
+    const std::string needle = toUnicodeLowerCase(query);
+    if (needle.empty()) {
+        matches.resize(_ends.size());
+        std::iota(matches.begin(), matches.end(), std::size_t{0});
+        return matches;
+    }
+
+    if (needle.find('\0') != std::string::npos) {
+        // A NUL in the query could match across our separators: fold each piece again instead.
+        for (std::size_t i = 0; i < _responses->size(); ++i) {
+            const auto& response = (*_responses)[i];
+            if ((response.text() && toUnicodeLowerCase(*response.text()).find(needle) != std::string::npos) ||
+                toUnicodeLowerCase(response.name()).find(needle) != std::string::npos)
+                matches.push_back(i);
+        }
+        return matches;
+    }
+
+    // One pass over all bytes: after a hit, go on from the end of that response, so each
+    // response is reported once and in order. Separators stop a hit from spanning two pieces.
+    const char* const base = _folded.data();
+    const std::size_t size = _folded.size();
+    std::size_t position = 0;
+    std::size_t item = 0;
+    while (position < size) {
+        const void* hit = memmem(base + position, size - position, needle.data(), needle.size());
+        if (!hit) break;
+        const auto offset = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        // Hits come in increasing order, so the owner is found from the last one onwards.
+        item = static_cast<std::size_t>(std::upper_bound(_ends.begin() + static_cast<std::ptrdiff_t>(item),
+                                                         _ends.end(), offset) -
+                                        _ends.begin());
+        matches.push_back(item);
+        position = _ends[item];
+        ++item;
+    }
+    return matches;
+}
+
+std::vector<QuickResponseDetailedData> SearchIndex::search(std::string_view query) const {
+    std::vector<QuickResponseDetailedData> results;
+    const auto matches = matchIndexes(query);
+    results.reserve(matches.size());
+    for (const std::size_t index : matches) results.push_back((*_responses)[index]);
+    return results;
+}
+
+}  // namespace talvora
