@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/secrets/i_data_protection.h"
+
+namespace talvora {
+
+// The data protection of the current Windows user (DPAPI).
+class DataProtectionWindows : public IDataProtection {
+public:
+    QCoro::Task<std::vector<std::uint8_t>> protect(std::string plain) override;
+    QCoro::Task<std::string> unprotect(std::vector<std::uint8_t> cipher) override;
+};
+
+}  // namespace talvora

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "store/adapters/stored_auth_data.h"
+#include "store/box/type_adapter.h"
+
+namespace talvora {
+
+// The token record, type id 1: six fields; 2 and 4 are byte lists of enciphered tokens (a text
+// there is read as the token itself), 3 and 5 date-times or null.
+class AuthDataAdapter : public box::TypeAdapter<StoredAuthData> {
+public:
+    static constexpr int kTypeId = 1;
+    int typeId() const override { return kTypeId; }
+    StoredAuthData readRecord(box::BinaryReader& reader) const override;
+    void writeRecord(box::BinaryWriter& writer, const StoredAuthData& record) const override;
+};
+
+}  // namespace talvora
