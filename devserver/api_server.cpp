@@ -94,7 +94,7 @@ bool ApiServer::handleRequest(const QHttpServerRequest& raw, QTcpSocket* socket)
         return true;
     }
 
-    std::optional<Fault> fault = _faults.take(request.path.toStdString());
+    std::optional<Fault> fault = _faults.take(request.path.toStdString(), request.body.toStdString());
     int delayMs = fault ? fault->delayMs : 0;
     if (request.path.endsWith(QStringLiteral("/generateMessage"))) delayMs += _options.generateDelayMs;
     if (delayMs > 0) {

@@ -32,7 +32,7 @@ bool validate(const Fault& fault, std::string& error) {
 
 json Fault::toJson() const {
     return json{{"path", path}, {"delayMs", delayMs}, {"status", status}, {"malformed", malformed},
-                {"count", remaining}};
+                {"count", remaining}, {"bodyContains", bodyContains}};
 }
 
 std::optional<Fault> FaultSwitches::parseSpec(const std::string& spec, std::string& error) {
@@ -57,6 +57,7 @@ std::optional<Fault> FaultSwitches::parseSpec(const std::string& spec, std::stri
         else if (key == "delayMs") ok = readInt(value, fault.delayMs);
         else if (key == "count") ok = readInt(value, fault.remaining);
         else if (key == "malformed") fault.malformed = value == "1" || value == "true";
+        else if (key == "bodyContains") fault.bodyContains = value;
         else {
             error = "unknown fault key: " + key;
             return std::nullopt;
@@ -82,8 +83,9 @@ std::optional<Fault> FaultSwitches::fromJson(const json& body, std::string& erro
         if (body.contains("status")) fault.status = body["status"].get<int>();
         if (body.contains("malformed")) fault.malformed = body["malformed"].get<bool>();
         if (body.contains("count")) fault.remaining = body["count"].get<int>();
+        if (body.contains("bodyContains")) fault.bodyContains = body["bodyContains"].get<std::string>();
     } catch (const json::exception&) {
-        error = "fault fields: path (text), delayMs, status, count (integers), malformed (boolean)";
+        error = "fault fields: path, bodyContains (texts), delayMs, status, count (integers), malformed (boolean)";
         return std::nullopt;
     }
     if (!validate(fault, error)) return std::nullopt;
@@ -111,10 +113,11 @@ bool FaultSwitches::matches(const std::string& pattern, const std::string& path)
     return p == pattern.size();
 }
 
-std::optional<Fault> FaultSwitches::take(const std::string& rawPath) {
+std::optional<Fault> FaultSwitches::take(const std::string& rawPath, const std::string& body) {
     const std::string path = normalised(rawPath);
     for (auto it = _faults.begin(); it != _faults.end(); ++it) {
         if (!matches(it->path, path)) continue;
+        if (!it->bodyContains.empty() && body.find(it->bodyContains) == std::string::npos) continue;
         Fault taken = *it;
         if (it->remaining > 0 && --it->remaining == 0) _faults.erase(it);
         return taken;

@@ -9,13 +9,15 @@
 namespace talvora::devserver {
 
 // One switch: requests whose path matches `path` ('*' matches anything, a leading '/' is
-// ignored) are delayed, answered with `status`, and/or given a malformed body.
+// ignored) are delayed, answered with `status`, and/or given a malformed body. `bodyContains`
+// singles out one request among several to the same path (an ordering test's slow prompt).
 struct Fault {
     std::string path;
     int delayMs = 0;
     int status = 0;  // 0 keeps the real answer
     bool malformed = false;
     int remaining = -1;  // requests left; -1 for every request until cleared
+    std::string bodyContains;  // when set, only requests whose body holds this text
 
     nlohmann::ordered_json toJson() const;
 };
@@ -31,7 +33,7 @@ public:
     const std::vector<Fault>& faults() const { return _faults; }
 
     // The first live switch for this path, counted down (spent switches are dropped).
-    std::optional<Fault> take(const std::string& path);
+    std::optional<Fault> take(const std::string& path, const std::string& body = {});
 
     static bool matches(const std::string& pattern, const std::string& path);
 

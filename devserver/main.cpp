@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         if (!options.quiet) say(line);
     };
     RealtimeServer realtime({options.appKey, options.appSecret, options.activityTimeoutSeconds,
-                             options.pongTimeoutSeconds});
+                             options.pongTimeoutSeconds, options.pingIntervalSeconds});
     realtime.setLogger(logger);
     realtime.refuseSubscriptions(options.refuseSubscriptions);
     LibraryEditor editor(store, accounts, realtime);

@@ -98,7 +98,9 @@ void RealtimeServer::_onNewConnection() {
         connection.socketId = _newSocketId();
         connection.activity = std::make_unique<QTimer>();
         connection.activity->setSingleShot(true);
-        connection.activity->setInterval(_settings.activityTimeoutSeconds * 1000);
+        const int pingInterval =
+            _settings.pingIntervalSeconds > 0 ? _settings.pingIntervalSeconds : _settings.activityTimeoutSeconds;
+        connection.activity->setInterval(pingInterval * 1000);
         connection.pong = std::make_unique<QTimer>();
         connection.pong->setSingleShot(true);
         connection.pong->setInterval(_settings.pongTimeoutSeconds * 1000);
@@ -107,6 +109,7 @@ void RealtimeServer::_onNewConnection() {
             if (it == _connections.end()) return;
             _send(socket, json{{"event", "pusher:ping"}, {"data", json::object()}});
             it->second.pong->start();
+            if (_log) _log("WS socket " + QString::fromStdString(it->second.socketId) + " pinged");
         });
         connect(connection.pong.get(), &QTimer::timeout, this, [this, socket] {
             if (!_connections.count(socket)) return;
@@ -141,7 +144,11 @@ void RealtimeServer::_onMessage(QWebSocket* socket, const QString& text) {
     if (it == _connections.end()) return;
     Connection& connection = it->second;
     connection.activity->start();
-    connection.pong->stop();  // any message proves the client is alive
+    if (connection.pong->isActive()) {
+        // Any message proves the client is alive; a pong is the expected one.
+        connection.pong->stop();
+        if (_log) _log("WS socket " + QString::fromStdString(connection.socketId) + " answered the ping");
+    }
 
     const json message = json::parse(text.toStdString(), nullptr, false);
     if (message.is_discarded() || !message.is_object() || !message.contains("event") ||
@@ -159,7 +166,7 @@ void RealtimeServer::_onMessage(QWebSocket* socket, const QString& text) {
     if (event == "pusher:ping") {
         _send(socket, json{{"event", "pusher:pong"}, {"data", json::object()}});
     } else if (event == "pusher:pong") {
-        // Already handled above: the pong timer is stopped.
+        // Handled above with every other message: the pong timer is stopped.
     } else if (event == "pusher:subscribe") {
         _handleSubscribe(connection, data);
     } else if (event == "pusher:unsubscribe") {

@@ -28,6 +28,7 @@ public:
         std::string appSecret;
         int activityTimeoutSeconds = 120;
         int pongTimeoutSeconds = 30;
+        int pingIntervalSeconds = 0;  // 0: the activity timeout
     };
 
     explicit RealtimeServer(Settings settings, QObject* parent = nullptr);

@@ -57,6 +57,8 @@ ParsedOptions parseServerOptions(const QStringList& arguments) {
                                  std::to_string(defaults.activityTimeoutSeconds));
     const auto pong = option("pong-timeout", "How long the server waits for a pong.", "seconds",
                              std::to_string(defaults.pongTimeoutSeconds));
+    const auto pingInterval = option("ping-interval", "Client silence before the server pings (0: the activity timeout).",
+                                     "seconds", std::to_string(defaults.pingIntervalSeconds));
     const auto generateDelay = option("generate-delay-ms", "Delay before a generated answer.", "ms",
                                       std::to_string(defaults.generateDelayMs));
     const auto appcast = option("appcast-version", "Version offered by /update.xml.", "version",
@@ -112,6 +114,8 @@ ParsedOptions parseServerOptions(const QStringList& arguments) {
     if (!readNumber(parser.value(activity), o.activityTimeoutSeconds, 1))
         return fail("--activity-timeout wants a positive number");
     if (!readNumber(parser.value(pong), o.pongTimeoutSeconds, 1)) return fail("--pong-timeout wants a positive number");
+    if (!readNumber(parser.value(pingInterval), o.pingIntervalSeconds, 0))
+        return fail("--ping-interval wants a number");
     if (!readNumber(parser.value(generateDelay), o.generateDelayMs, 0))
         return fail("--generate-delay-ms wants a number");
     o.appcastVersion = parser.value(appcast).toStdString();

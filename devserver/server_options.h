@@ -31,6 +31,7 @@ struct ServerOptions {
     std::string appSecret = "talvora-dev-secret";
     int activityTimeoutSeconds = 120;
     int pongTimeoutSeconds = 30;
+    int pingIntervalSeconds = 0;  // client silence before the server pings; 0 follows the activity timeout
 
     int generateDelayMs = 0;
     std::string appcastVersion = "1.0.0";

@@ -310,7 +310,9 @@ TEST_F(DevServerRest, GenerationQuotesTheBestMatchingResponse) {
 }
 
 TEST_F(DevServerRest, DelayedOlderGenerationAnswersLast) {
-    ASSERT_TRUE(_server->setFault({{"path", "v1/licenses/*/generateMessage"}, {"delayMs", 700}, {"count", 1}}).ok());
+    ASSERT_TRUE(_server->setFault({{"path", "v1/licenses/*/generateMessage"}, {"bodyContains", "first:"},
+                                   {"delayMs", 700}, {"count", 1}})
+                    .ok());
     QNetworkAccessManager network;
     std::vector<std::string> finished;
     std::vector<std::unique_ptr<QNetworkReply>> replies;
@@ -321,8 +323,6 @@ TEST_F(DevServerRest, DelayedOlderGenerationAnswersLast) {
         request.setRawHeader("Authorization", token().toUtf8());
         replies.emplace_back(network.post(request, QByteArray::fromStdString(generateBody(prompt).dump())));
         QObject::connect(replies.back().get(), &QNetworkReply::finished, [&finished, prompt] { finished.push_back(prompt); });
-        // The second request leaves only once the first has reached the server and been delayed.
-        talvora::test::spinUntil([] { return false; }, 100);
     }
     ASSERT_TRUE(talvora::test::spinUntil([&] { return finished.size() == 2; }, 10000));
     EXPECT_EQ(finished, (std::vector<std::string>{"second: price", "first: delivery"}));

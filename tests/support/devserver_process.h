@@ -87,7 +87,7 @@ public:
     DevServerReply deleteItem(qint64 userId, qint64 listId, qint64 itemId);
 
     // Fault switches: {"path": "v1/quickResponseLists*", "status": 500, "count": 1, "delayMs": 300,
-    // "malformed": true}; every key but "path" is optional.
+    // "malformed": true, "bodyContains": "slow"}; every key but "path" is optional.
     DevServerReply setFault(const nlohmann::json& fault);
     DevServerReply clearFaults();
     // Drops the real-time connections of a user (all when userId is 0); closeCode 0 aborts the socket.
