@@ -1,0 +1,131 @@
+#include "services/session/authorization_repository.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "core/async.h"
+#include "core/failure.h"
+#include "core/logger.h"
+#include "services/library/i_quick_response_repository.h"
+#include "services/push/i_pusher_service.h"
+
+namespace talvora {
+namespace {
+
+// Shown on the sign-in form; the service's own message is preferred whenever it sends one.
+constexpr const char* kNoConnectionText =
+    "Could not reach the service. Check the connection and try again.";
+
+std::string signInFailureText(const HttpFailure& failure) {
+    if (!failure.hasResponse()) return kNoConnectionText;
+    if (auto message = failure.serviceMessage()) return *message;
+    return "The service could not sign you in (status " + std::to_string(*failure.status()) +
+           "). Try again later.";
+}
+
+}  // namespace
+
+AuthorizationRepository::AuthorizationRepository(
+    std::shared_ptr<IAuthorizationStore> tokenStore,
+    std::shared_ptr<IAuthorizationFieldsStore> fieldsStore, BuildSettings settings,
+    ServiceLocator& registry)
+    : _tokenStore(std::move(tokenStore)),
+      _fieldsStore(std::move(fieldsStore)),
+      _settings(std::move(settings)),
+      _registry(registry) {}
+
+QCoro::Task<void> AuthorizationRepository::init() {
+    _api = std::make_unique<ApiService>(_settings, _registry);
+    co_return;
+}
+
+QCoro::Task<IAuthorizationRepository::TokenRecord> AuthorizationRepository::login(
+    std::string email, std::string password, bool isDataSave) {
+    if (!_api) throw std::logic_error("AuthorizationRepository::login before init");
+    const AuthRequest request = AuthRequest::forSignIn(email, password);
+
+    std::optional<ResponseData<AuthResponseData>> answer;
+    std::optional<std::string> failureText;
+    try {
+        answer = co_await _api->login(request);
+    } catch (const HttpFailure& failure) {
+        failureText = signInFailureText(failure);
+    }
+    if (failureText) throw PlainFailure(*failureText);
+    if (!answer->success) co_return std::nullopt;
+
+    const AuthResponseData token = answer->data;
+    // Listeners first: the library screen must not wait for the disk.
+    _currentToken.set(token);
+    if (isDataSave) {
+        // Started in this order, so the fields reach their box before the token reaches its own.
+        detach(saveAuthFieldsData(request));
+        detach(saveToken(token));
+    }
+    co_return token;
+}
+
+QCoro::Task<void> AuthorizationRepository::saveToken(AuthResponseData token) {
+    co_await _tokenStore->write(token);
+    _currentToken.set(std::move(token));
+}
+
+QCoro::Task<void> AuthorizationRepository::saveAuthFieldsData(AuthRequest request) {
+    co_await _fieldsStore->write(std::move(request));
+}
+
+QCoro::Task<std::optional<AuthRequest>> AuthorizationRepository::readAuthFieldsData() {
+    auto request = co_await _fieldsStore->read();
+    _authRequest = request;
+    // Not the member itself: co_return of a non-const lvalue moves from it.
+    co_return request;
+}
+
+QCoro::Task<IAuthorizationRepository::TokenRecord> AuthorizationRepository::readToken() {
+    printToLog("Read authorization data");
+    TokenRecord token = co_await _tokenStore->read();
+    printToLog(token ? "Authorization data found, updating it"
+                     : "Authorization data doesn't found, updating it");
+    _currentToken.set(token);
+    co_return token;
+}
+
+QCoro::Task<void> AuthorizationRepository::refresh() {
+    TokenRecord stored;
+    std::optional<ResponseData<AuthResponseData>> answer;
+    std::optional<std::string> failureText;
+    try {
+        stored = co_await _tokenStore->read();
+        if (stored) {
+            if (!_api) throw std::logic_error("AuthorizationRepository::refresh before init");
+            answer = co_await _api->refresh(stored->refreshToken());
+        }
+    } catch (const std::exception& failure) {
+        failureText = failure.what();
+    } catch (...) {
+        failureText = "unknown failure";
+    }
+
+    if (failureText) {
+        printToLog("ERROR " + *failureText);
+        co_await removeToken();
+    } else if (!stored || !answer->success) {
+        co_await removeToken();
+    } else {
+        co_await saveToken(answer->data);
+    }
+}
+
+QCoro::Task<void> AuthorizationRepository::removeToken() {
+    co_await _tokenStore->clear();
+    // The library boxes keep their copy; the next sign-in of the same operator reads it back.
+    if (_registry.isRegistered<IQuickResponseRepository>()) {
+        co_await _registry.get<IQuickResponseRepository>()->clear(false);
+    }
+    if (_registry.isRegistered<IPusherService>()) {
+        co_await _registry.get<IPusherService>()->clear();
+    }
+    _currentToken.set(std::nullopt);
+}
+
+}  // namespace talvora
