@@ -190,20 +190,21 @@ QCoro::Task<ResponseData<std::optional<ImmutableList<LicenseData>>>> ApiService:
 }
 
 QCoro::Task<nlohmann::json> ApiService::getBotModels(std::int64_t licenseId) {
-    co_return co_await _send(
-        Call{"GET", "v1/licenses/" + std::to_string(licenseId) + "/apps/zelko/ai/models", {},
-             std::nullopt});
+    // A named call: g++ 12 destroys a temporary in a co_await operand twice.
+    Call call{"GET", "v1/licenses/" + std::to_string(licenseId) + "/apps/zelko/ai/models", {},
+              std::nullopt};
+    co_return co_await _send(std::move(call));
 }
 
 QCoro::Task<nlohmann::json> ApiService::generateMessage(GenerateMessageRequest request,
                                                         std::int64_t licenseId,
                                                         std::string modelId) {
-    co_return co_await _send(Call{"POST",
-                                  "v1/licenses/" + std::to_string(licenseId) +
-                                      "/apps/zelko/ai/models/" + pathSegment(modelId) +
-                                      "/generateMessage",
-                                  {},
-                                  request.toJson()});
+    Call call{"POST",
+              "v1/licenses/" + std::to_string(licenseId) + "/apps/zelko/ai/models/" +
+                  pathSegment(modelId) + "/generateMessage",
+              {},
+              request.toJson()};
+    co_return co_await _send(std::move(call));
 }
 #endif
 
