@@ -166,7 +166,12 @@ HttpResponse ApiServer::route(const HttpRequest& request) {
         HttpResponse refusal;
         const auto userId = _authorise(request, refusal);
         if (!userId) return refusal;
-        if (s[0] == "admin") return _admin(request, s, *userId);
+        if (s[0] == "admin") {
+            // The test surface acts for any user, so only an administrator's token opens it.
+            const Account* caller = _accounts.findById(*userId);
+            if (!caller || !caller->admin) return HttpResponse::error(403, "Administrators only.");
+            return _admin(request, s, *userId);
+        }
         if (s.size() >= 2 && s[1] == "quickResponseLists") return _library(request, s, *userId);
         if (s.size() >= 2 && s[1] == "licenses") return _ai(request, s, *userId);
         return HttpResponse::error(404, "Not found.");

@@ -131,7 +131,7 @@ HttpResponse CabinetPages::_login(const HttpRequest& request) {
 
 HttpResponse CabinetPages::_logout(const HttpRequest& request) {
     if (const Session* session = _session(request)) {
-        if (request.form().queryItemValue("csrf").toStdString() == session->csrf) {
+        if (constantTimeEquals(request.form().queryItemValue("csrf").toStdString(), session->csrf)) {
             for (auto it = _sessions.begin(); it != _sessions.end(); ++it) {
                 if (&it->second == session) {
                     _sessions.erase(it);

@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace talvora::devserver {
 
 namespace {
@@ -101,8 +103,16 @@ ParsedOptions parseServerOptions(const QStringList& arguments) {
     if (o.demoEmail.empty() || o.demoPassword.empty()) return fail("the demo e-mail and password must not be empty");
     o.library = parser.value(library).toStdString();
     static const QRegularExpression generated(R"(^generated:\d+:\d+:\d+$)");
-    if (o.library != "demo" && !generated.match(parser.value(library)).hasMatch())
-        return fail("--library wants demo or generated:LISTS:ITEMS:BYTES");
+    if (o.library != "demo") {
+        if (!generated.match(parser.value(library)).hasMatch())
+            return fail("--library wants demo or generated:LISTS:ITEMS:BYTES");
+        const QStringList parts = parser.value(library).split(':');
+        const qint64 lists = parts[1].toLongLong(), items = parts[2].toLongLong(), bytes = parts[3].toLongLong();
+        // Large enough for any benchmark, small enough to fit in memory.
+        if (lists < 1 || lists > 10000 || items > 1000000 || bytes > 1000000 || lists * items > 2000000 ||
+            lists * items * std::max<qint64>(bytes, 1) > 2000000000LL)
+            return fail("--library generated: at most 10000 lists, 2000000 items and 2 GB of text in all");
+    }
     if (!readNumber(parser.value(accessTtl), o.accessTokenSeconds, 1))
         return fail("--access-token-seconds wants a positive number");
     if (!readNumber(parser.value(refreshTtl), o.refreshTokenSeconds, 1))

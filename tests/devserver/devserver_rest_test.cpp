@@ -256,6 +256,9 @@ TEST_F(DevServerRest, EachOperatorSeesOnlyTheirLibrary) {
     EXPECT_EQ(secondLists[0]["name"], "Front desk");
     const qint64 sales = findByName(data(get("v1/quickResponseLists")), "Sales")["id"];
     EXPECT_EQ(get(QStringLiteral("v1/quickResponseLists/%1/quickResponses").arg(sales), secondToken).status, 404);
+    const auto admin = _server->request("POST", "admin/users/1542/quickResponseLists", {{"name", "x"}}, secondToken);
+    EXPECT_EQ(admin.status, 403) << "the admin endpoints are for administrators";
+    EXPECT_TRUE(hasErrorBody(admin));
 }
 
 TEST_F(DevServerRest, BotsAndModels) {
@@ -440,7 +443,8 @@ TEST(DevServerFlags, DemoPasswordAndGeneratedLibrary) {
 }
 
 TEST(DevServerFlags, RefusesBadArguments) {
-    for (const QStringList& args : {QStringList{"--library", "generated:1:2"}, QStringList{"--api-port", "70000"},
+    for (const QStringList& args : {QStringList{"--library", "generated:1:2"},
+                                    QStringList{"--library", "generated:100000:100000:10"}, QStringList{"--api-port", "70000"},
                                     QStringList{"--fault", "status=500"}, QStringList{"--demo-password", ""}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         DevServerProcess server(args, 5000);
