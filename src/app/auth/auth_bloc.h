@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/auth/auth_login_event.h"
+#include "app/auth/auth_state.h"
+#include "core/clock.h"
+#include "core/locator.h"
+#include "core/observable.h"
+#include "core/state_holder.h"
+#include "services/navigation/navigation_service.h"
+#include "services/session/i_authorization_repository.h"
+
+namespace talvora {
+
+// The session as the views see it. At start it reads the stored token (refreshing it when fewer
+// than 10 hours remain), then follows the repository's current token record: without one it
+// shows the sign-in form, with one the library screen.
+class AuthBloc : public QObject, public Bloc<AuthStatePtr> {
+public:
+    static constexpr int kRefreshThresholdHours = 10;
+
+    // Starts in Init; the start check begins on the loop's next turn. The navigation service and the push
+    // channel are looked up in `registry` when the session changes.
+    explicit AuthBloc(std::shared_ptr<IAuthorizationRepository> repository,
+                      std::shared_ptr<const IClock> clock = std::make_shared<SystemClock>(),
+                      ServiceLocator& registry = locator());
+    ~AuthBloc() override;
+
+    // The form's submission; its outcome arrives as states.
+    void login(std::string email, std::string password, bool isDataSave);
+
+    // "Remain in the system".
+    Observable<bool>& isDataSave() { return _isDataSave; }
+
+    // Stops following the token record, then closes the state holder.
+    void close() override;
+
+private:
+    struct Verification {
+        std::optional<std::string> emailError;
+        std::optional<std::string> passwordError;
+    };
+
+    QCoro::Task<void> _init();
+    QCoro::Task<void> _refreshToken();
+    QCoro::Task<void> _authorizationListener();
+    QCoro::Task<void> _onLogin(const AuthLoginEvent& event);
+    static Verification _verify(const std::string& email, const std::string& password);
+    void _go(Screen screen);
+    void _stopListening();
+
+    std::shared_ptr<IAuthorizationRepository> _repository;
+    std::shared_ptr<const IClock> _clock;
+    ServiceLocator& _registry;
+    Observable<bool> _isDataSave{false};
+    std::optional<int> _listenerId;
+};
+
+}  // namespace talvora
