@@ -85,6 +85,13 @@ bool ApiServer::handleRequest(const QHttpServerRequest& raw, QTcpSocket* socket)
     request.body = raw.body();
 
     QPointer<QTcpSocket> guarded(socket);
+    if (!request.header("upgrade").isEmpty()) {
+        // The real-time endpoint has a port of its own.
+        if (_log) _log(QString::fromLatin1(request.method) + ' ' + request.path + " 400 (upgrade)");
+        socket->write(HttpResponse::error(400, "Connect to the real-time port.").serialise(false));
+        socket->disconnectFromHost();
+        return true;
+    }
     if (request.body.size() > _options.maxBodyBytes) {
         // Answer and hang up: the rest of an oversized upload is not worth reading.
         HttpResponse response = HttpResponse::error(413, "The request body is too large.");
@@ -106,6 +113,7 @@ bool ApiServer::handleRequest(const QHttpServerRequest& raw, QTcpSocket* socket)
 }
 
 void ApiServer::missingHandler(const QHttpServerRequest& raw, QTcpSocket* socket) {
+    if (socket->state() != QAbstractSocket::ConnectedState) return;  // already answered and closing
     socket->write(HttpResponse::error(404, "Not found.").serialise(false));
     socket->disconnectFromHost();
     if (_log) _log(QString::fromLatin1(methodText(raw.method())) + ' ' + raw.url().path() + " 404");

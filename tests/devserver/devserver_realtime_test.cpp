@@ -310,18 +310,16 @@ TEST_F(DevServerRealtime, DropAndRefuseSwitches) {
 }
 
 TEST(DevServerKeepAlive, ServerPingsSilentClientsAndClosesUnansweredOnes) {
-    DevServerProcess server({"--activity-timeout", "1", "--pong-timeout", "1"});
+    DevServerProcess server({"--activity-timeout", "1", "--pong-timeout", "2"});
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
     PusherTestClient answering(PusherTestClient::url(server.wsPort(), server.appKey()));
+    answering.autoPong = true;
     PusherTestClient silent(PusherTestClient::url(server.wsPort(), server.appKey()));
-    ASSERT_TRUE(answering.waitFor("pusher:ping", 5000));
-    answering.send({{"event", "pusher:pong"}, {"data", json::object()}});
-    ASSERT_TRUE(silent.waitClosed(8000));
+    ASSERT_TRUE(silent.waitClosed(10000));
     EXPECT_EQ(silent.closeCode(), 4201);
-    EXPECT_TRUE(silent.waitFor("pusher:ping", 0)) << "the silent client was pinged before being closed";
-    // The answering client is pinged again rather than closed.
-    EXPECT_TRUE(answering.waitFor("pusher:ping", 5000));
-    answering.send({{"event", "pusher:pong"}, {"data", json::object()}});
+    EXPECT_EQ(silent.count("pusher:ping"), 1) << "pinged once, then closed";
+    // The answering client is pinged again and again rather than closed.
+    EXPECT_TRUE(talvora::test::spinUntil([&] { return answering.count("pusher:ping") >= 2; }, 10000));
     EXPECT_FALSE(answering.closed());
 }
 

@@ -20,6 +20,9 @@ public:
     explicit PusherTestClient(const QUrl& url) {
         QObject::connect(&_socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
             messages.push_back(nlohmann::json::parse(text.toStdString(), nullptr, false));
+            const auto& message = messages.back();
+            if (autoPong && message.is_object() && message.value("event", "") == "pusher:ping")
+                send({{"event", "pusher:pong"}, {"data", nlohmann::json::object()}});
         });
         QObject::connect(&_socket, &QWebSocket::disconnected, [this] { _closed = true; });
         _socket.open(url);
@@ -65,11 +68,17 @@ public:
     }
 
     bool waitClosed(int timeoutMs = 5000) { return spinUntil([this] { return _closed; }, timeoutMs); }
+    int count(const std::string& event) const {
+        return static_cast<int>(std::count_if(messages.begin(), messages.end(), [&](const nlohmann::json& m) {
+            return m.is_object() && m.value("event", "") == event;
+        }));
+    }
     int closeCode() const { return static_cast<int>(_socket.closeCode()); }
     bool closed() const { return _closed; }
 
     std::vector<nlohmann::json> messages;
     std::string socketId;
+    bool autoPong = false;  // answer the server's pings at once, as a well-behaved client does
 
 private:
     QWebSocket _socket;
