@@ -34,7 +34,7 @@ struct DevServerReply {
 class DevServerProcess {
 public:
     static constexpr qint64 demoUserId = 1542;
-    static constexpr qint64 secondUserId = 2087;  // a second operator with a library of its own
+    static constexpr qint64 secondUserId = 2087;  // a second operator: own library, no AI bot, not an admin
     static constexpr qint64 suspendedUserId = 1543;
 
     // `extraArgs` go after "--api-port 0 --ws-port 0", e.g. {"--access-token-seconds", "3600"}.
