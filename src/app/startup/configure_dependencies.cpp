@@ -14,11 +14,24 @@
 #include "services/desktop/window_manager/window_manager_macos.h"
 #include "services/desktop/window_manager/window_manager_web.h"
 #include "services/navigation/navigation_service.h"
+#include "services/session/authorization_repository.h"
+#include "store/auth_store/i_authorization_fields_store.h"
+#include "store/auth_store/i_authorization_store.h"
 
 namespace talvora {
 namespace {
 
 const char* boolText(bool value) { return value ? "true" : "false"; }
+
+// The session is registered only once its own API client exists.
+QCoro::Task<std::shared_ptr<IAuthorizationRepository>> makeAuthorizationRepository(
+    ServiceLocator& registry, BuildSettings settings) {
+    auto repository = std::make_shared<AuthorizationRepository>(
+        registry.get<IAuthorizationStore>(), registry.get<IAuthorizationFieldsStore>(),
+        std::move(settings), registry);
+    co_await repository->init();
+    co_return repository;
+}
 
 // The registration table, in its fixed order. Environment sets limit per-system rows.
 QCoro::Task<void> registerServices(ServiceLocator& registry, const BuildSettings& settings) {
@@ -53,6 +66,10 @@ QCoro::Task<void> registerServices(ServiceLocator& registry, const BuildSettings
     // 18: navigation.
     registry.registerSingleton<NavigationService>(
         [] { return std::make_shared<NavigationService>(); }, kAllEnvironments);
+    // 20: the session, over the two session stores.
+    co_await registry.registerSingletonAsync<IAuthorizationRepository>(
+        [&registry, &settings] { return makeAuthorizationRepository(registry, settings); },
+        kAllEnvironments);
     co_return;
 }
 
@@ -64,7 +81,8 @@ QCoro::Task<void> configureDependencies(ServiceLocator& registry, const BuildSet
     printToLog("Initialize authorization stores");
     printToLog(std::string("Is auth store registered = ") + boolText(false));
     printToLog(std::string("Is authFields store registered = ") + boolText(false));
-    printToLog(std::string("Is auth repository registered = ") + boolText(false));
+    printToLog(std::string("Is auth repository registered = ") +
+               boolText(registry.isRegistered<IAuthorizationRepository>()));
     printToLog("Initialize data stores");
 
     const std::string& environment = registry.environment();
