@@ -2,7 +2,6 @@
 
 #include <QPointer>
 
-#include "app/quick_responses/quick_response_search_index.h"
 #include "core/logger.h"
 
 namespace talvora {
@@ -10,10 +9,9 @@ namespace talvora {
 QuickResponsesBloc::QuickResponsesBloc(std::shared_ptr<IQuickResponseRepository> repository)
     : Bloc(std::make_shared<const QuickResponsesIdleState>()),
       _repository(std::move(repository)),
-      _index(std::make_unique<QuickResponseSearchIndex>()) {
-    _index->rebuild(_repository->quickResponses().value());
+      _index(_repository->quickResponses().value()) {
     _responsesListenerId = _repository->quickResponses().addListener(
-        [this](const IQuickResponseRepository::Responses& responses) { _index->rebuild(responses); });
+        [this](const IQuickResponseRepository::Responses& responses) { _index = SearchIndex(responses); });
     on<QuickResponsesInitialLoadingEvent>(
         [this](const QuickResponsesInitialLoadingEvent& e) { return _onInitialLoading(e); });
     on<QuickResponsesSearchEvent>([this](const QuickResponsesSearchEvent& e) { return _onSearch(e); });
@@ -25,7 +23,7 @@ QuickResponsesBloc::~QuickResponsesBloc() {
 }
 
 std::vector<QuickResponseDetailedData> QuickResponsesBloc::search(const std::string& query) const {
-    return _index->search(query);
+    return _index.search(query);
 }
 
 QCoro::Task<void> QuickResponsesBloc::_onInitialLoading(const QuickResponsesInitialLoadingEvent&) {
@@ -40,11 +38,14 @@ QCoro::Task<void> QuickResponsesBloc::_onInitialLoading(const QuickResponsesInit
         if (!self) co_return;
         if (!cached) {
             printToLog("Cached data doesn't exist, sync init quick responses service");
-            co_await repository->init([self](const DownloadProgress& progress) {
+            // Named: g++ 12 mishandles temporaries inside a co_await expression.
+            IQuickResponseRepository::ProgressCallback onProgress = [self](const DownloadProgress& progress) {
                 if (self) {
                     self->publish(std::make_shared<const QuickResponsesDownloadProgressState>(progress));
                 }
-            });
+            };
+            auto download = repository->init(std::move(onProgress));
+            co_await std::move(download);
             if (!self) co_return;
         }
     }

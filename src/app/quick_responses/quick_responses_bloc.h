@@ -9,11 +9,10 @@
 #include "app/quick_responses/quick_responses_event.h"
 #include "app/quick_responses/quick_responses_state.h"
 #include "core/state_holder.h"
+#include "domain/search/search_index.h"
 #include "services/library/i_quick_response_repository.h"
 
 namespace talvora {
-
-class QuickResponseSearchIndex;
 
 // Drives the quick-responses screen: loads the library after sign-in, reloads it on request and
 // answers the search field. Handlers interleave, so a search is answered during a download.
@@ -33,7 +32,7 @@ private:
 
     std::shared_ptr<IQuickResponseRepository> _repository;
     // Lower-cased texts and names, rebuilt only when the responses change.
-    std::unique_ptr<QuickResponseSearchIndex> _index;
+    SearchIndex _index;
     int _responsesListenerId = 0;
 };
 

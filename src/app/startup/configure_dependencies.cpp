@@ -13,10 +13,13 @@
 #include "services/desktop/window_manager/window_manager_linux.h"
 #include "services/desktop/window_manager/window_manager_macos.h"
 #include "services/desktop/window_manager/window_manager_web.h"
+#include "services/library/quick_response_repository.h"
 #include "services/navigation/navigation_service.h"
 #include "services/session/authorization_repository.h"
 #include "store/auth_store/i_authorization_fields_store.h"
 #include "store/auth_store/i_authorization_store.h"
+#include "store/quick_resp_store/i_quick_response_store.h"
+#include "store/quick_responses_tree_store/i_quick_responses_tree_store.h"
 
 namespace talvora {
 namespace {
@@ -69,6 +72,14 @@ QCoro::Task<void> registerServices(ServiceLocator& registry, const BuildSettings
     // 20: the session, over the two session stores.
     co_await registry.registerSingletonAsync<IAuthorizationRepository>(
         [&registry, &settings] { return makeAuthorizationRepository(registry, settings); },
+        kAllEnvironments);
+    // 22: the library, over the two library stores and the session.
+    registry.registerSingleton<IQuickResponseRepository>(
+        [&registry, &settings] {
+            return std::make_shared<QuickResponseRepository>(
+                registry.get<IQuickResponsesTreeStore>(), registry.get<IQuickResponseStore>(),
+                registry.get<IAuthorizationRepository>(), settings, registry);
+        },
         kAllEnvironments);
     co_return;
 }

@@ -65,7 +65,9 @@ private:
                                      KeepAlive keepAlive) {
         std::exception_ptr failure;
         try {
-            outcome->result.emplace(co_await std::move(request));
+            // Kept out of a larger expression: g++ 12 mishandles co_await inside arguments.
+            T value = co_await std::move(request);
+            outcome->result.emplace(std::move(value));
         } catch (...) {
             failure = std::current_exception();
         }

@@ -9,7 +9,8 @@
 #include "core/error_logs_cubit.h"
 #include "core/failure.h"
 #include "services/api/api_service.h"
-#include "services/library/library_paths.h"
+#include "domain/tree/quick_response_paths.h"
+#include "domain/tree/quick_response_tree.h"
 #include "services/navigation/navigation_service.h"
 #include "services/session/i_authorization_repository.h"
 #include "store/quick_resp_store/i_quick_response_store.h"
@@ -45,6 +46,12 @@ struct Arrivals {
     // Set once the list has been placed; a request still in flight then changes nothing.
     bool sealed = false;
 };
+
+// Gives every item the path of its id over `lists`.
+void fillPaths(const std::vector<QuickResponseCategoryData>& lists, std::vector<Detailed>& items) {
+    const QuickResponsePaths paths(lists);
+    for (auto& item : items) item = item.copyWith({.path = paths.pathTo(item.id())});
+}
 
 std::string failureText(const std::exception_ptr& failure) {
     try {
@@ -137,9 +144,9 @@ QCoro::Task<void> QuickResponseRepository::init(ProgressCallback onProgress) {
         if (alive.expired()) throw PlainFailure(kSessionNotMatchedText);
     };
 
-    auto lists = std::make_shared<std::vector<QuickResponseCategoryData>>(
-        (co_await api->getQuickResponseLists()).data.toVector());
+    const auto listsAnswer = co_await api->getQuickResponseLists();
     checkAlive();
+    auto lists = std::make_shared<std::vector<QuickResponseCategoryData>>(listsAnswer.data.toVector());
 
     std::vector<Pending<ItemsAnswer>> itemRequests;
     itemRequests.reserve(lists->size());
@@ -153,7 +160,8 @@ QCoro::Task<void> QuickResponseRepository::init(ProgressCallback onProgress) {
     }
     if (_sessionIs(session)) progress->report({.categoriesTotal = static_cast<int>(lists->size())});
 
-    co_await _loadByPortions(itemRequests);
+    const std::function<void(const ItemsAnswer&)> noHandler;
+    co_await _loadByPortions(itemRequests, noHandler);
     checkAlive();
 
     for (std::size_t i = 0; i < lists->size(); ++i) {
@@ -194,10 +202,13 @@ QCoro::Task<void> QuickResponseRepository::init(ProgressCallback onProgress) {
                 progress->report({.quickResponsesTotal = total});
                 progress->report({.quickResponsesDone = 0});
             }
+            // Named, not a temporary of the co_await expression: g++ 12 destroys such
+            // temporaries twice.
+            const std::function<void(const DetailsAnswer&)> everyArrival =
+                [onArrival](const DetailsAnswer& answer) { onArrival(answer.data); };
             std::exception_ptr detailsFailure;
             try {
-                co_await _loadByPortions<DetailsAnswer>(
-                    detailRequests, [onArrival](const DetailsAnswer& answer) { onArrival(answer.data); });
+                co_await _loadByPortions<DetailsAnswer>(detailRequests, everyArrival);
             } catch (...) {
                 detailsFailure = std::current_exception();
             }
@@ -226,13 +237,14 @@ QCoro::Task<void> QuickResponseRepository::init(ProgressCallback onProgress) {
             if (!parents.contains(item.id())) responses.push_back(item);
         }
     }
-    library_paths::fillPaths(*lists, responses);
+    fillPaths(*lists, responses);
     auto published = std::make_shared<const std::vector<Detailed>>(std::move(responses));
 
     _quickResponses.set(published);
     _needsRebuild = true;
     rebuildQuickResponseTree();
-    co_await _responseStore->write(_userKey(), *published);
+    auto responseWrite = _responseStore->write(_userKey(), *published);
+    co_await std::move(responseWrite);
     checkAlive();
     // A clearing during the write started a new session: this download no longer counts.
     if (_sessionIs(session)) _isInitialized = true;
@@ -281,7 +293,7 @@ QCoro::Task<void> QuickResponseRepository::clear(bool isUpdate) {
 }
 
 void QuickResponseRepository::rebuildQuickResponseTree() {
-    _quickResponsesTree.set(library_paths::buildTree(_lists()));
+    _quickResponsesTree.set(talvora::rebuildQuickResponseTree(_lists()));
 }
 
 std::ptrdiff_t QuickResponseRepository::_findList(std::int64_t listId) const {
@@ -374,7 +386,7 @@ void QuickResponseRepository::_afterCategoryDataChanged() {
         if (!list.children()) continue;
         collected.insert(collected.end(), list.children()->begin(), list.children()->end());
     }
-    library_paths::fillPaths(lists, collected);
+    fillPaths(lists, collected);
     _quickResponses.set(std::make_shared<const std::vector<Detailed>>(std::move(collected)));
     rebuildQuickResponseTree();
     detach(_treeStore->write(_userKey(), lists));

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <map>
+#include <optional>
+
+#include "core/error_logs_cubit.h"
+#include "devserver_process.h"
+#include "services/navigation/navigation_service.h"
+#include "services/session/i_authorization_repository.h"
+#include "store/quick_resp_store/i_quick_response_store.h"
+#include "store/quick_responses_tree_store/i_quick_responses_tree_store.h"
+
+namespace talvora::test {
+
+// In-memory stand-ins for the two library stores; they count writes per key.
+template <typename Interface, typename Value>
+class MemoryStore : public Interface {
+public:
+    QCoro::Task<void> init() override { co_return; }
+    QCoro::Task<void> write(std::int64_t key, Value value) override {
+        entries[key] = std::move(value);
+        ++writes;
+        co_return;
+    }
+    QCoro::Task<std::optional<Value>> read(std::int64_t key) override {
+        const auto found = entries.find(key);
+        if (found == entries.end()) co_return std::nullopt;
+        co_return found->second;
+    }
+    QCoro::Task<void> clear(std::int64_t key) override {
+        entries.erase(key);
+        co_return;
+    }
+
+    std::map<std::int64_t, Value> entries;
+    int writes = 0;
+};
+
+using MemoryTreeStore = MemoryStore<IQuickResponsesTreeStore, IQuickResponsesTreeStore::Lists>;
+using MemoryResponseStore = MemoryStore<IQuickResponseStore, IQuickResponseStore::Items>;
+
+// Holds a token record and nothing else.
+class TokenOnlyAuthorization : public IAuthorizationRepository {
+public:
+    explicit TokenOnlyAuthorization(TokenRecord token = std::nullopt) : _token(std::move(token)) {}
+
+    Observable<TokenRecord>& currentToken() override { return _token; }
+    QCoro::Task<void> init() override { co_return; }
+    QCoro::Task<TokenRecord> login(std::string, std::string, bool) override { co_return std::nullopt; }
+    QCoro::Task<void> saveToken(AuthResponseData token) override {
+        _token.set(std::move(token));
+        co_return;
+    }
+    QCoro::Task<void> saveAuthFieldsData(AuthRequest) override { co_return; }
+    QCoro::Task<std::optional<AuthRequest>> readAuthFieldsData() override { co_return std::nullopt; }
+    QCoro::Task<TokenRecord> readToken() override { co_return _token.value(); }
+    QCoro::Task<void> refresh() override { co_return; }
+    QCoro::Task<void> removeToken() override {
+        _token.set(std::nullopt);
+        co_return;
+    }
+
+private:
+    Observable<TokenRecord> _token;
+};
+
+// A root navigator that only carries an error log; attached for as long as it lives.
+class ErrorLogNavigator : public INavigator {
+public:
+    ErrorLogNavigator() { navigatorKey().attach(this); }
+    ~ErrorLogNavigator() override { navigatorKey().detach(this); }
+    void replace(Screen) override {}
+    ErrorLogsCubit* errorLogs() override { return &logs; }
+
+    ErrorLogsCubit logs;
+};
+
+// The stand-in service started with the smallest library it makes, emptied for the demo operator,
+// so that each test builds exactly the shape it needs.
+inline QStringList oneListLibrary() { return {"--library", "generated:1:0:0"}; }
+inline bool emptyDemoLibrary(DevServerProcess& server) {
+    const auto lists = server.request("GET", "v1/quickResponseLists", nullptr, server.demoToken());
+    if (!lists.ok()) return false;
+    for (const auto& list : lists.body["data"]) {
+        if (!server.deleteList(DevServerProcess::demoUserId, list["id"].get<qint64>()).ok()) return false;
+    }
+    return true;
+}
+
+}  // namespace talvora::test
