@@ -118,6 +118,37 @@ TEST_F(ApiServiceTest, RequestsHaveTheirMethodPathHeadersAndBody) {
     EXPECT_EQ(items.data[0].name(), "Greeting");
 }
 
+TEST_F(ApiServiceTest, BotOperationsReturnTheAnswerAsItIs) {
+    std::string answer;
+    _peer.setHandler([&](const LoopbackHttpPeer::Request&) { return LoopbackHttpPeer::json(200, answer); });
+    _holder->currentToken().set(tokenRecord());
+
+    answer = R"({"data": {"items": [{"id": "m1"}]}, "extra": 1})";
+    EXPECT_EQ(test::await(_api->getBotModels(301)), Json::parse(answer));
+    EXPECT_EQ(_peer.last().path, "/v1/licenses/301/apps/zelko/ai/models");
+    EXPECT_EQ(_peer.last().header("Authorization"), kAccessToken);
+
+    answer = R"({"data": {"responseMessage": "Hi"}})";
+    const GenerateMessageRequest request({.chat = {ChatRequest("user", "price?")}, .maxLength = 512});
+    EXPECT_EQ(test::await(_api->generateMessage(request, 301, "gpt-4o")), Json::parse(answer));
+    EXPECT_EQ(_peer.last().method, "POST");
+    EXPECT_EQ(_peer.last().path, "/v1/licenses/301/apps/zelko/ai/models/gpt-4o/generateMessage");
+    EXPECT_EQ(Json::parse(_peer.last().body.toStdString()), Json::parse(request.toJson().dump()));
+    // A model id from the service names one path segment, whatever it holds.
+    test::await(_api->generateMessage(request, 301, "../../quickResponseLists?x"));
+    EXPECT_EQ(_peer.last().path,
+              "/v1/licenses/301/apps/zelko/ai/models/..%2F..%2FquickResponseLists%3Fx/generateMessage");
+    EXPECT_EQ(_peer.last().header("Authorization"), kAccessToken);
+
+    answer = envelope(true, "null");
+    EXPECT_FALSE(test::await(_api->getLicenses()).data);
+    answer = envelope(true, R"([{"licenseId": 301, "app": null}])");
+    const auto licenses = test::await(_api->getLicenses());
+    ASSERT_TRUE(licenses.data);
+    EXPECT_EQ((*licenses.data)[0].licenseId(), 301);
+    EXPECT_EQ(_peer.last().path, "/v1/licenses");
+}
+
 TEST_F(ApiServiceTest, EnvelopeWithoutSuccessIsReturnedWhileAnUnfitBodyIsADecodingFailure) {
     std::string answer;
     _peer.setHandler([&](const LoopbackHttpPeer::Request&) { return LoopbackHttpPeer::json(200, answer); });

@@ -177,7 +177,6 @@ QCoro::Task<ResponseData<QuickResponseDetailedData>> ApiService::getQuickRespons
                                                 requiredRecord<QuickResponseDetailedData>);
 }
 
-#ifdef TALVORA_HAS_AI_RECORDS
 QCoro::Task<ResponseData<std::optional<ImmutableList<LicenseData>>>> ApiService::getLicenses() {
     Call call{"GET", "v1/licenses", {}, std::nullopt};
     const std::string where = describeCall(call.method, _settings.apiBaseUrl + call.path);
@@ -206,6 +205,5 @@ QCoro::Task<nlohmann::json> ApiService::generateMessage(GenerateMessageRequest r
               request.toJson()};
     co_return co_await _send(std::move(call));
 }
-#endif
 
 }  // namespace talvora

@@ -12,6 +12,8 @@
 
 #include "core/build_settings.h"
 #include "core/locator.h"
+#include "domain/ai/generate_message_request.h"
+#include "domain/ai/license_data.h"
 #include "domain/auth/auth_request.h"
 #include "domain/auth/auth_response_data.h"
 #include "domain/common/immutable_list.h"
@@ -19,13 +21,6 @@
 #include "domain/quick_responses/quick_response_detailed_data.h"
 #include "services/api/authorization_interceptor.h"
 #include "services/api/response_data.h"
-
-// TEMPORARY until the AI records land.
-#if __has_include("domain/ai/license_data.h")
-#include "domain/ai/generate_message_request.h"
-#include "domain/ai/license_data.h"
-#define TALVORA_HAS_AI_RECORDS 1
-#endif
 
 namespace talvora {
 
@@ -56,7 +51,6 @@ public:
     QCoro::Task<ResponseData<QuickResponseDetailedData>> getQuickResponseDetailed(
         std::int64_t listId, std::int64_t quickResponseId);
 
-#ifdef TALVORA_HAS_AI_RECORDS
     // GET v1/licenses. "data" may be null (no accounts); every other shape must fit.
     QCoro::Task<ResponseData<std::optional<ImmutableList<LicenseData>>>> getLicenses();
     // GET v1/licenses/{licenseId}/apps/zelko/ai/models: the parsed answer as it is.
@@ -65,7 +59,6 @@ public:
     // answer as it is.
     QCoro::Task<nlohmann::json> generateMessage(GenerateMessageRequest request,
                                                 std::int64_t licenseId, std::string modelId);
-#endif
 
     const std::string& baseUrl() const { return _settings.apiBaseUrl; }
 
