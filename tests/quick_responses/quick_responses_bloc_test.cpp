@@ -161,9 +161,10 @@ TEST(DownloadingBlocTest, FirstSignInDownloadsWithProgressAndAReloadDownloadsAga
         bloc.add(QuickResponsesInitialLoadingEvent{});
         ASSERT_TRUE(spinUntil([&] { return !recorder.states.empty() && recorder.states.back()->is<QuickResponsesTreeState>(); }, 20000));
         drainEvents();
+        // (1,0,0,0), (1,0,1,0) twice, (1,0,1,1), (1,1,1,1): one state per report, equal or not
         EXPECT_EQ(recorder.kinds(), (std::vector<std::string>{"Progress", "Progress", "Progress", "Progress",
-                                                              "Progress", "Progress", "Tree"}));
-        EXPECT_EQ(recorder.states[5]->as<QuickResponsesDownloadProgressState>()->progress(),
+                                                              "Progress", "Tree"}));
+        EXPECT_EQ(recorder.states[4]->as<QuickResponsesDownloadProgressState>()->progress(),
                   DownloadProgress(1, 1, 1, 1));
         EXPECT_TRUE(log.contains(kNoCache));
         EXPECT_TRUE(log.contains(kAlready));
