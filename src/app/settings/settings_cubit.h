@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/locator.h"
+#include "core/state_holder.h"
+#include "domain/settings/settings.h"
+#include "store/settings/settings_storage.h"
+
+namespace talvora {
+
+// The operator's language and theme mode as the views see them. Starts with English and the
+// light theme, then publishes the stored record and sets the tray up in its language.
+class SettingsCubit : public StateHolder<Settings> {
+public:
+    // How long the tray menu waits for the interface to switch language first.
+    static constexpr int kTrayMenuDelayMs = 100;
+
+    // Starts `_init` at once; the tray is looked up in `registry` when needed.
+    explicit SettingsCubit(std::shared_ptr<SettingsStorage> storage,
+                           ServiceLocator& registry = locator());
+    ~SettingsCubit() override;
+
+    // Publishes the new language, stores it without waiting and rebuilds the tray menu shortly
+    // after. Nothing happens without a code.
+    void setLanguage(std::optional<std::string> languageCode);
+
+    void close() override;
+
+private:
+    QCoro::Task<void> _init();
+    void _updateTrayMenu(const std::string& languageCode);
+
+    std::shared_ptr<SettingsStorage> _storage;
+    ServiceLocator& _registry;
+    // Owns the delayed tray update, so that it never outlives this holder.
+    std::unique_ptr<QObject> _timers = std::make_unique<QObject>();
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace talvora
