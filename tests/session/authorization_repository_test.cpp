@@ -2,17 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
-
 #include "api/loopback_http_peer.h"
 #include "core/failure.h"
 #include "core/logger.h"
 #include "services/session/authorization_repository.h"
 #include "session/memory_auth_stores.h"
 #include "session/session_dependents.h"
+#include "session/stdout_capture.h"
 #include "test_support.h"
 
 namespace talvora {
@@ -232,42 +228,12 @@ TEST_F(AuthorizationRepositoryTest, SignOutStopsWhenTheTokenStoreCannotBeEmptied
     EXPECT_TRUE(_repository->currentToken().value());
 }
 
-// Everything written to standard output while it lives.
-class StdoutCapture {
-public:
-    StdoutCapture() : _file(std::tmpfile()) {
-        std::fflush(stdout);
-        _saved = dup(fileno(stdout));
-        dup2(fileno(_file), fileno(stdout));
-    }
-    ~StdoutCapture() { _restore(); std::fclose(_file); }
-    std::string text() {
-        _restore();
-        std::rewind(_file);
-        std::string all;
-        char chunk[4096];
-        while (const auto n = std::fread(chunk, 1, sizeof chunk, _file)) all.append(chunk, n);
-        return all;
-    }
-
-private:
-    void _restore() {
-        if (_saved < 0) return;
-        std::fflush(stdout);
-        dup2(_saved, fileno(stdout));
-        close(_saved);
-        _saved = -1;
-    }
-    std::FILE* _file;
-    int _saved = -1;
-};
-
 TEST_F(AuthorizationRepositoryTest, NoSecretReachesTheLogOrAFailureText) {
     const std::vector<std::string> secrets = {"ACCESS-s3cr3t", "REFRESH-s3cr3t", "pa55-s3cr3t",
                                               "ACCESS-n3w", "REFRESH-n3w"};
     _signInAnswer = LoopbackHttpPeer::json(200, tokenBody(true, secrets[0], secrets[1]));
     std::vector<std::string> failureTexts;
-    StdoutCapture out;
+    test::StdoutCapture out;
     {
         test::await(_repository->login("op@talvora.test", secrets[2], true));
         test::spinUntil([&] { return _tokens->held.has_value(); });
