@@ -1,29 +1,22 @@
-#include <QLabel>
-
 #include "app/startup/start_app_wrapper.h"
 #include "core/build_settings.h"
-#include "ui/shell/screen_host.h"
+#include "core/locator.h"
+#include "services/desktop/window_manager/i_window_manager.h"
+#include "ui/shell/talvora_assistant.h"
 
 namespace {
 
 // Kept alive for the life of the process, like the registry's services.
-talvora::ScreenHost* rootView = nullptr;
+talvora::TalvoraAssistant* rootView = nullptr;
 
 void showRootView() {
-    using talvora::Screen;
-    rootView = new talvora::ScreenHost([](Screen screen) -> QWidget* {
-        switch (screen) {
-            case Screen::SignIn:
-                return new QLabel("Talvora Assistant");
-            case Screen::QuickResponses:
-                return new QLabel("Quick responses");
-            case Screen::Settings:
-                return new QLabel("Settings");
-        }
-        return new QLabel;
-    });
-    talvora::navigatorKey().attach(rootView);
-    rootView->replace(Screen::SignIn);
+    using namespace talvora;
+    rootView = new TalvoraAssistant(locator());
+    if (locator().isRegistered<IWindowManager>()) {
+        // Placed and shown by the window manager once it has the window.
+        locator().get<IWindowManager>()->attachWindow(rootView);
+        return;
+    }
     rootView->resize(960, 756);
     rootView->show();
 }

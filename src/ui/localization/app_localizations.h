@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+class QWidget;
+
+namespace talvora {
+
+// The texts of the interface in one language. Every view takes its texts from here by key.
+class AppLocalizations {
+public:
+    virtual ~AppLocalizations() = default;
+
+    // The text set in force for a view: the language of the frame it belongs to.
+    static const AppLocalizations& of(const QWidget* view);
+
+    // "en", "pt" or "ru"; number formatting follows it.
+    virtual std::string localeName() const = 0;
+
+    virtual QString forgotPassword() const = 0;
+    virtual QString logIn() const = 0;
+    virtual QString remainInTheSystem() const = 0;
+    virtual QString passwordHint() const = 0;
+    virtual QString searchHint() const = 0;
+    virtual QString quickResponsesLabel() const = 0;
+    virtual QString neuralNetwork() const = 0;
+    virtual QString noQuickAnswersYet() const = 0;
+    virtual QString editLink() const = 0;
+    virtual QString nothingFoundInTree() const = 0;
+    virtual QString initializing() const = 0;
+    virtual QString loadingLabel() const = 0;
+    virtual QString categoriesLabel() const = 0;
+    virtual QString countOf() const = 0;
+    virtual QString settingsTitle() const = 0;
+    virtual QString updateCategories() const = 0;
+    virtual QString checkUpdate() const = 0;
+    virtual QString logOut() const = 0;
+    virtual QString currentVersion() const = 0;
+    virtual QString openApp() const = 0;
+    virtual QString closeApp() const = 0;
+    virtual QString answerHeader() const = 0;
+    virtual QString noBotsWithModels() const = 0;
+    virtual QString setupInstructions() const = 0;
+    virtual QString enterQuestion() const = 0;
+    virtual QString modelHint() const = 0;
+    virtual QString defaultModelMark() const = 0;
+};
+
+// The text set of a locale by its language code; region and script are ignored. Any language
+// other than "en", "pt" and "ru" raises a PlainFailure that names the locale.
+const AppLocalizations& lookupAppLocalizations(const std::string& locale);
+
+}  // namespace talvora

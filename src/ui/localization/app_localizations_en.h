@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/localization/app_localizations.h"
+
+namespace talvora {
+
+class AppLocalizationsEn final : public AppLocalizations {
+public:
+    std::string localeName() const override { return "en"; }
+
+    QString forgotPassword() const override { return QStringLiteral("Forgot Password?"); }
+    QString logIn() const override { return QStringLiteral("Log In"); }
+    QString remainInTheSystem() const override { return QStringLiteral("Remain in the system"); }
+    QString passwordHint() const override { return QStringLiteral("Password"); }
+    QString searchHint() const override { return QStringLiteral("Search"); }
+    QString quickResponsesLabel() const override { return QStringLiteral("Quick Responses"); }
+    QString neuralNetwork() const override { return QStringLiteral("Neural network"); }
+    QString noQuickAnswersYet() const override { return QStringLiteral("No quick answers yet"); }
+    QString editLink() const override { return QStringLiteral("Edit"); }
+    QString nothingFoundInTree() const override { return QStringLiteral("Nothing was found in the tree for the request"); }
+    QString initializing() const override { return QStringLiteral("Initializing"); }
+    QString loadingLabel() const override { return QStringLiteral("Loading"); }
+    QString categoriesLabel() const override { return QStringLiteral("Categories"); }
+    QString countOf() const override { return QStringLiteral(" of "); }
+    QString settingsTitle() const override { return QStringLiteral("Settings"); }
+    QString updateCategories() const override { return QStringLiteral("Update categories"); }
+    QString checkUpdate() const override { return QStringLiteral("Check update"); }
+    QString logOut() const override { return QStringLiteral("Log Out"); }
+    QString currentVersion() const override { return QStringLiteral("Current version"); }
+    QString openApp() const override { return QStringLiteral("Open App"); }
+    QString closeApp() const override { return QStringLiteral("Close App"); }
+    QString answerHeader() const override { return QStringLiteral("Answer"); }
+    QString noBotsWithModels() const override { return QStringLiteral("No bots with neural network models"); }
+    QString setupInstructions() const override { return QStringLiteral("Setup instructions"); }
+    QString enterQuestion() const override { return QStringLiteral("Enter a question for a neural network\nand press Enter"); }
+    QString modelHint() const override { return QStringLiteral("Model"); }
+    QString defaultModelMark() const override { return QStringLiteral("Default"); }
+};
+
+}  // namespace talvora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/localization/app_localizations.h"
+
+namespace talvora {
+
+class AppLocalizationsPt final : public AppLocalizations {
+public:
+    std::string localeName() const override { return "pt"; }
+
+    QString forgotPassword() const override { return QStringLiteral("Esqueceu sua senha?"); }
+    QString logIn() const override { return QStringLiteral("Conecte-se"); }
+    QString remainInTheSystem() const override { return QStringLiteral("Permaneça no sistema"); }
+    QString passwordHint() const override { return QStringLiteral("Senha"); }
+    QString searchHint() const override { return QStringLiteral("Procurar"); }
+    QString quickResponsesLabel() const override { return QStringLiteral("Respostas rápidas"); }
+    QString neuralNetwork() const override { return QStringLiteral("Rede neural"); }
+    QString noQuickAnswersYet() const override { return QStringLiteral("Ainda não há respostas rápidas"); }
+    QString editLink() const override { return QStringLiteral("Editar"); }
+    QString nothingFoundInTree() const override { return QStringLiteral("Nada foi encontrado na árvore para a solicitação"); }
+    QString initializing() const override { return QStringLiteral("Inicializando"); }
+    // Begins with the Cyrillic capital Es (U+0421); kept exactly as written.
+    QString loadingLabel() const override { return QStringLiteral("\u0421arregando"); }
+    QString categoriesLabel() const override { return QStringLiteral("Categorias"); }
+    QString countOf() const override { return QStringLiteral(" de "); }
+    QString settingsTitle() const override { return QStringLiteral("Configurações"); }
+    QString updateCategories() const override { return QStringLiteral("Atualizar categorias"); }
+    QString checkUpdate() const override { return QStringLiteral("Checar atualização"); }
+    QString logOut() const override { return QStringLiteral("Sair"); }
+    QString currentVersion() const override { return QStringLiteral("Versão Atual"); }
+    QString openApp() const override { return QStringLiteral("Abrir aplicativo"); }
+    QString closeApp() const override { return QStringLiteral("Fechar aplicativo"); }
+    QString answerHeader() const override { return QStringLiteral("Responder"); }
+    QString noBotsWithModels() const override { return QStringLiteral("Não há bots com modelos de redes neurais"); }
+    QString setupInstructions() const override { return QStringLiteral("Instruções de configuração"); }
+    QString enterQuestion() const override { return QStringLiteral("Insira uma pergunta para a rede neural\ne pressione Enter"); }
+    QString modelHint() const override { return QStringLiteral("Modelo"); }
+    QString defaultModelMark() const override { return QStringLiteral("Padrão"); }
+};
+
+}  // namespace talvora

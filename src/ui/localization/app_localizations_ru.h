@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/localization/app_localizations.h"
+
+namespace talvora {
+
+class AppLocalizationsRu final : public AppLocalizations {
+public:
+    std::string localeName() const override { return "ru"; }
+
+    QString forgotPassword() const override { return QStringLiteral("Забыли пароль?"); }
+    QString logIn() const override { return QStringLiteral("Войти"); }
+    QString remainInTheSystem() const override { return QStringLiteral("Оставаться в системе"); }
+    QString passwordHint() const override { return QStringLiteral("Пароль"); }
+    QString searchHint() const override { return QStringLiteral("Поиск"); }
+    QString quickResponsesLabel() const override { return QStringLiteral("Быстрые ответы"); }
+    QString neuralNetwork() const override { return QStringLiteral("Нейросеть"); }
+    // Begins with the Latin capital E (U+0045); kept exactly as written.
+    QString noQuickAnswersYet() const override { return QStringLiteral("Eще нет быстрых ответов"); }
+    QString editLink() const override { return QStringLiteral("Редактировать"); }
+    QString nothingFoundInTree() const override { return QStringLiteral("В древе БО ничего не найдено по запросу"); }
+    QString initializing() const override { return QStringLiteral("Инициализация"); }
+    QString loadingLabel() const override { return QStringLiteral("Загрузка"); }
+    QString categoriesLabel() const override { return QStringLiteral("Категории"); }
+    QString countOf() const override { return QStringLiteral(" из "); }
+    QString settingsTitle() const override { return QStringLiteral("Настройки"); }
+    QString updateCategories() const override { return QStringLiteral("Обновить категории"); }
+    QString checkUpdate() const override { return QStringLiteral("Проверить обновление"); }
+    QString logOut() const override { return QStringLiteral("Выйти"); }
+    QString currentVersion() const override { return QStringLiteral("Текущая версия"); }
+    QString openApp() const override { return QStringLiteral("Открыть приложение"); }
+    QString closeApp() const override { return QStringLiteral("Закрыть приложение"); }
+    QString answerHeader() const override { return QStringLiteral("Ответ"); }
+    QString noBotsWithModels() const override { return QStringLiteral("Нет ботов с моделями нейросети"); }
+    QString setupInstructions() const override { return QStringLiteral("Инструкция по настройке"); }
+    QString enterQuestion() const override { return QStringLiteral("Введите вопрос для нейросети\nи нажмите Enter"); }
+    QString modelHint() const override { return QStringLiteral("Модель"); }
+    QString defaultModelMark() const override { return QStringLiteral("По умолчанию"); }
+};
+
+}  // namespace talvora

@@ -1,0 +1,218 @@
+#include "ui/screens/quick_responses/quick_responses_screen.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QTabBar>
+#include <QUrl>
+
+#include "app/ai/gpt_cubit.h"
+#include "app/quick_responses/progress_cubit.h"
+#include "app/quick_responses/quick_responses_bloc.h"
+#include "app/quick_responses/show_item_bloc.h"
+#include "app/wiring/search_controller.h"
+#include "core/build_settings.h"
+#include "core/locator.h"
+#include "services/desktop/focus_service/focus_node.h"
+#include "services/library/i_quick_response_repository.h"
+#include "ui/localization/app_localizations.h"
+#include "ui/screens/quick_responses/gpt_screen.h"
+#include "ui/screens/quick_responses/quick_response_actions.h"
+#include "ui/screens/quick_responses/quick_responses_search_view.h"
+#include "ui/screens/quick_responses/show_item_view.h"
+#include "ui/screens/quick_responses/tree_body.h"
+#include "ui/splash/initial_splash_screen.h"
+#include "ui/theme/icons.h"
+#include "ui/widgets/custom_text_field.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/link_button.h"
+#include "ui/widgets/panel.h"
+#include "ui/widgets/window_frame_control.h"
+
+namespace talvora {
+namespace {
+
+QString trimmedSearch() {
+    return QString::fromStdString(searchController().text().value()).trimmed();
+}
+
+// Shown in the first tab when the library holds no list.
+class _EmptyTreeMessage final : public QWidget {
+public:
+    _EmptyTreeMessage() {
+        const auto& texts = AppLocalizations::of(this);
+        auto* column = new QVBoxLayout(this);
+        column->addStretch(1);
+        auto* message = new QLabel(texts.noQuickAnswersYet());
+        message->setAlignment(Qt::AlignCenter);
+        column->addWidget(message, 0, Qt::AlignCenter);
+        auto* edit = new LinkButton(texts.editLink());
+        connect(edit, &QAbstractButton::clicked, this, [] {
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(BuildSettings::fromBuild().webCabinetUrl) +
+                                           "/businesses/v2/quick-response"));
+        });
+        column->addWidget(edit, 0, Qt::AlignCenter);
+        column->addStretch(1);
+    }
+};
+
+QWidget* inPanel(QWidget* content) {
+    auto* panel = new Panel;
+    auto* layout = new QVBoxLayout(panel);
+    const int inset = Panel::kShadowExtent + 4;
+    layout->setContentsMargins(inset, inset, inset, inset);
+    layout->addWidget(content);
+    return panel;
+}
+
+}  // namespace
+
+QWidget* buildQuickResponsesTreeView(const QuickResponsesHolders& holders) {
+    if (holders.repository->quickResponsesTree().value().categories().size() == 0) {
+        return new _EmptyTreeMessage;
+    }
+    return new TreeBody(holders.repository, holders.showItem);
+}
+
+QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* parent)
+    : QWidget(parent), _holders(std::move(holders)) {
+    const auto& texts = AppLocalizations::of(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    // Top bar: the search field, then controls kept out of the tab order.
+    auto* bar = new QWidget;
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    _search = new CustomTextField({
+        .hint = texts.searchHint(),
+        .autofocus = true,
+        .onChanged =
+            [this](const QString& text) {
+                searchController().text().set(text.toStdString());
+                _holders.quickResponses.add(QuickResponsesSearchEvent{text.toStdString()});
+                _holders.showItem.add(ShowItemEmptyEvent{});
+            },
+        .onSubmitted =
+            [this](const QString& text) {
+                _search->editor()->clearFocus();
+                detach(_holders.gpt.generateMessage(text.toStdString()));
+            },
+    });
+    _search->setText(QString::fromStdString(searchController().text().value()));
+    if (FocusNode* main = mainFocusNode()) main->attach(_search->editor());
+    barRow->addWidget(_search, 1);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    barRow->addWidget(line);
+    auto* settings = new IconButton(IconKind::settings);
+    settings->setFocusPolicy(Qt::NoFocus);
+    connect(settings, &QToolButton::clicked, this, [] {
+        if (locator().isRegistered<NavigationService>()) locator().get<NavigationService>()->go(Screen::Settings);
+    });
+    barRow->addWidget(settings);
+    auto* frame = new WindowFrameControl(false, false);
+    frame->setFocusPolicy(Qt::NoFocus);
+    barRow->addWidget(frame);
+    auto* top = new QHBoxLayout;
+    top->addWidget(inPanel(bar), 3);
+    top->addStretch(2);
+    column->addLayout(top);
+
+    // Tabs on the left, the pane on the right.
+    auto* tabArea = new QWidget;
+    auto* tabColumn = new QVBoxLayout(tabArea);
+    tabColumn->setContentsMargins(0, 0, 0, 0);
+    _tabs = new QTabBar;
+    _tabs->setFocusPolicy(Qt::NoFocus);
+    _tabs->addTab(icon(IconKind::list), texts.quickResponsesLabel());
+    _tabs->addTab(icon(IconKind::cloud), texts.neuralNetwork());
+    tabColumn->addWidget(_tabs);
+    _pages = new QStackedLayout;
+    auto* firstPage = new QWidget;
+    _firstTab = new QVBoxLayout(firstPage);
+    _firstTab->setContentsMargins(0, 0, 0, 0);
+    _pages->addWidget(firstPage);
+    _pages->addWidget(new GPTScreen(_holders.gpt));
+    tabColumn->addLayout(_pages, 1);
+    connect(_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        _pages->setCurrentIndex(index);
+        if (index == 1) _holders.showItem.add(ShowItemEmptyEvent{});
+    });
+    if (!trimmedSearch().isEmpty()) _tabs->setCurrentIndex(1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(inPanel(tabArea), 3);
+    _pane = new ShowItemView(_holders.showItem);
+    bottom->addWidget(_pane, 2, Qt::AlignTop);
+    column->addLayout(bottom, 1);
+}
+
+void QuickResponsesView::setBody(QWidget* body) {
+    if (_body) _body->deleteLater();
+    _body = body;
+    _firstTab->addWidget(body);
+}
+
+void QuickResponsesView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_neuralDone) return;
+    _neuralDone = true;
+    _initNeural();
+}
+
+void QuickResponsesView::_initNeural() {
+    const QString query = trimmedSearch();
+    if (query.isEmpty()) return;
+    detach(_holders.gpt.generateMessage(query.toStdString()));
+    _holders.quickResponses.add(QuickResponsesSearchEvent{query.toStdString()});
+    _holders.showItem.add(ShowItemEmptyEvent{});
+}
+
+QuickResponsesScreen::QuickResponsesScreen(QuickResponsesHolders holders, QWidget* parent)
+    : QWidget(parent), _holders(std::move(holders)), _stack(new QStackedLayout(this)) {
+    _update();
+    _holders.quickResponses.listen(this, [this](const QuickResponsesStatePtr&) { _update(); });
+    _holders.gpt.listen(this, [this](const int&) { _update(); });
+}
+
+void QuickResponsesScreen::_update() {
+    const auto& state = _holders.quickResponses.state();
+    const bool gptLoading = _holders.gpt.loadingState() == GptLoadingState::loading;
+    const auto* search = state ? state->as<QuickResponsesSearchState>() : nullptr;
+    const bool tree = state && state->is<QuickResponsesTreeState>();
+    if (gptLoading || (!search && !tree)) {
+        if (_view) _view->deleteLater();
+        if (!_splash) {
+            auto* splash = new InitialSplashScreen;
+            splash->bind(_holders.progress, _holders.quickResponses, _holders.repository);
+            _splash = splash;
+            _stack->addWidget(splash);
+        }
+        _stack->setCurrentWidget(_splash);
+        return;
+    }
+    if (_splash) _splash->deleteLater();
+    if (!_view) {
+        _view = new QuickResponsesView(_holders);
+        _stack->addWidget(_view);
+    }
+    _stack->setCurrentWidget(_view);
+    if (search) {
+        auto* results = qobject_cast<QuickResponsesSearchView*>(_view->body());
+        if (!results) {
+            results = new QuickResponsesSearchView(_holders.repository, _holders.showItem);
+            _view->setBody(results);
+        }
+        results->setResults(search->results());
+    } else {
+        // The tree comes back anew, every node collapsed, only after results or the splash.
+        if (!_view->body() || qobject_cast<QuickResponsesSearchView*>(_view->body())) {
+            _view->setBody(buildQuickResponsesTreeView(_holders));
+        }
+    }
+}
+
+}  // namespace talvora

@@ -1,0 +1,159 @@
+#include "ui/screens/quick_responses/quick_responses_search_view.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStackedLayout>
+
+#include <algorithm>
+
+#include "app/quick_responses/show_item_bloc.h"
+#include "core/locator.h"
+#include "services/desktop/focus_service/focus_node.h"
+#include "services/desktop/focus_service/focus_scope_node.h"
+#include "services/desktop/focus_service/i_focus_service.h"
+#include "services/desktop/hotkeys_service/i_hot_keys_service.h"
+#include "services/library/i_quick_response_repository.h"
+#include "ui/localization/app_localizations.h"
+#include "ui/screens/quick_responses/quick_response_actions.h"
+#include "ui/screens/quick_responses/row_delegate.h"
+
+namespace talvora {
+
+void SearchResultsModel::setResults(std::vector<QuickResponseDetailedData> results) {
+    std::sort(results.begin(), results.end(),
+              [](const auto& a, const auto& b) { return a.id() < b.id(); });
+    if (results.size() == _results.size()) {
+        _results = std::move(results);
+        if (!_results.empty()) emit dataChanged(index(0), index(int(_results.size()) - 1));
+        return;
+    }
+    beginResetModel();
+    _results = std::move(results);
+    endResetModel();
+}
+
+int SearchResultsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(_results.size());
+}
+
+QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(_results.size())) return {};
+    const auto& item = _results[std::size_t(index.row())];
+    switch (role) {
+        case Qt::DisplayRole: return QString::fromStdString(item.name());
+        case LeadingRole: return QString::number(item.id());
+        case SubtitleRole: return QString::fromStdString(item.path().value_or(""));
+        default: return {};
+    }
+}
+
+QuickResponsesSearchView::QuickResponsesSearchView(std::shared_ptr<IQuickResponseRepository> repository,
+                                                   ShowItemBloc& showItem, QWidget* parent)
+    : QWidget(parent),
+      _repository(std::move(repository)),
+      _showItem(showItem),
+      _model(new SearchResultsModel(this)),
+      _list(new QListView),
+      _nothing(new QLabel(AppLocalizations::of(this).nothingFoundInTree())),
+      _stack(new QStackedLayout(this)) {
+    _nothing->setAlignment(Qt::AlignCenter);
+    _nothing->setWordWrap(true);
+    _list->setModel(_model);
+    _list->setItemDelegate(new RowDelegate(SearchResultsModel::LeadingRole,
+                                           SearchResultsModel::SubtitleRole, -1, -1, _list));
+    _list->setMouseTracking(true);
+    _list->setUniformItemSizes(true);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _list->installEventFilter(this);
+    _list->viewport()->installEventFilter(this);
+    _stack->addWidget(_nothing);
+    _stack->addWidget(_list);
+
+    if (locator().isRegistered<IFocusService>()) {
+        locator().get<IFocusService>()->searchResultsScope().attach(_list);
+    }
+
+    connect(_list, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
+        _list->setFocus(Qt::MouseFocusReason);
+        if (index != _list->currentIndex()) _list->setCurrentIndex(index);
+    });
+    connect(_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { onTap(index.row()); });
+    connect(_model, &QAbstractItemModel::modelReset, _list, &QAbstractItemView::scrollToTop);
+}
+
+void QuickResponsesSearchView::setResults(std::vector<QuickResponseDetailedData> results) {
+    const bool empty = results.empty();
+    _model->setResults(std::move(results));
+    _stack->setCurrentWidget(empty ? static_cast<QWidget*>(_nothing) : _list);
+    // The selection model outlives resets; the pane follows the row that gets the focus.
+    connect(_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) _showItem.add(ShowItemEvent{_model->itemAt(current.row())});
+            },
+            Qt::UniqueConnection);
+}
+
+void QuickResponsesSearchView::onTap(int row) {
+    if (row < 0 || row >= _model->rowCount()) return;
+    const auto& item = _model->itemAt(row);
+    const auto& shown = _showItem.currentItem();
+    if (!shown || shown->id() != item.id()) return;
+    copyAndMinimize(item.text());
+}
+
+void QuickResponsesSearchView::_openLink(const QuickResponseDetailedData& item) const {
+    const auto lists = _repository->quickResponseLists().value();
+    if (!lists) return;
+    for (const auto& list : *lists) {
+        if (!list.children()) continue;
+        for (const auto& member : *list.children()) {
+            if (member.id() != item.id()) continue;
+            if (!member.parentCategoryId()) return;
+            openAddress(linkToQuckResponse(*member.parentCategoryId(), member.id()));
+            return;
+        }
+    }
+}
+
+bool QuickResponsesSearchView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = _list->indexAt(mouse->position().toPoint());
+        if (index.isValid()) {
+            QStyleOptionViewItem option;
+            option.initFrom(_list);
+            option.rect = _list->visualRect(index);
+            const auto* delegate = static_cast<RowDelegate*>(_list->itemDelegate());
+            if (delegate->leadingRect(option, index).contains(mouse->position().toPoint())) {
+                _openLink(_model->itemAt(index.row()));
+                return true;
+            }
+        }
+    }
+    if (watched == _list && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Left) {
+            if (locator().isRegistered<IHotKeysService>()) {
+                locator().get<IHotKeysService>()->mainListHandleKey(*key, _list);
+            } else if (event->type() == QEvent::KeyPress) {
+                _list->scrollToTop();
+                requestMainFocus();
+            }
+            return true;
+        }
+        if (key->key() == Qt::Key_Up && _list->currentIndex().row() == 0) {
+            if (event->type() == QEvent::KeyPress) requestMainFocus();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space)) {
+            onTap(_list->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace talvora

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QWidget>
+
+#include <vector>
+
+#include "domain/quick_responses/quick_response_detailed_data.h"
+
+class QStackedLayout;
+class QLabel;
+
+namespace talvora {
+
+class IQuickResponseRepository;
+class ShowItemBloc;
+
+class SearchResultsModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { LeadingRole = Qt::UserRole + 1, SubtitleRole };
+    using QAbstractListModel::QAbstractListModel;
+
+    // Same number of rows: the rows change in place; another number: the list starts afresh.
+    void setResults(std::vector<QuickResponseDetailedData> results);
+    const QuickResponseDetailedData& itemAt(int row) const { return _results[std::size_t(row)]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<QuickResponseDetailedData> _results;
+};
+
+// The search results, by ascending id; a result that the pointer reaches is shown in the pane.
+class QuickResponsesSearchView final : public QWidget {
+    Q_OBJECT
+public:
+    QuickResponsesSearchView(std::shared_ptr<IQuickResponseRepository> repository,
+                             ShowItemBloc& showItem, QWidget* parent = nullptr);
+
+    void setResults(std::vector<QuickResponseDetailedData> results);
+    QListView* list() const { return _list; }
+    SearchResultsModel* resultsModel() const { return _model; }
+    QLabel* nothingFound() const { return _nothing; }
+
+    // The click action of a row: copies only the item the pane shows.
+    void onTap(int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _openLink(const QuickResponseDetailedData& item) const;
+
+    std::shared_ptr<IQuickResponseRepository> _repository;
+    ShowItemBloc& _showItem;
+    SearchResultsModel* _model;
+    QListView* _list;
+    QLabel* _nothing;
+    QStackedLayout* _stack;
+};
+
+}  // namespace talvora

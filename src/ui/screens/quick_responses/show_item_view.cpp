@@ -1,0 +1,83 @@
+#include "ui/screens/quick_responses/show_item_view.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/quick_responses/show_item_bloc.h"
+#include "core/locator.h"
+#include "services/desktop/focus_service/focus_node.h"
+#include "services/desktop/focus_service/i_focus_service.h"
+#include "services/desktop/hotkeys_service/i_hot_keys_service.h"
+#include "ui/widgets/panel.h"
+
+namespace talvora {
+
+QuickResponseView::QuickResponseView(QuickResponseDetailedData item, ShowItemBloc& showItem, QWidget* parent)
+    : QWidget(parent), _item(std::move(item)), _name(new QLabel), _text(new QLabel) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new Panel;
+    outer->addWidget(panel);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(Panel::kShadowExtent + 12, Panel::kShadowExtent + 12,
+                               Panel::kShadowExtent + 12, Panel::kShadowExtent + 12);
+
+    _name->setTextFormat(Qt::PlainText);
+    _name->setWordWrap(true);
+    QFont bold = _name->font();
+    bold.setBold(true);
+    _name->setFont(bold);
+    _name->setText(QString::fromStdString(_item.name()));
+    column->addWidget(_name);
+
+    _text->setTextFormat(Qt::PlainText);
+    _text->setWordWrap(true);
+    _text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    _text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (_item.text()) {
+        _text->setText(QString::fromStdString(*_item.text()));
+    } else {
+        _text->setText(QString::fromUtf8(kMissingText));
+        QPalette palette = _text->palette();
+        palette.setColor(QPalette::WindowText, Qt::red);
+        _text->setPalette(palette);
+    }
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(_text);
+    column->addWidget(scroll, 1);
+
+    setFocusPolicy(Qt::StrongFocus);
+    if (locator().isRegistered<IFocusService>() && locator().isRegistered<IHotKeysService>()) {
+        FocusNode& node = locator().get<IFocusService>()->responseViewNode();
+        node.attach(this);
+        const ShownResponse shown{_item.parentId().has_value(), _item.text()};
+        ShowItemBloc* bloc = &showItem;
+        node.setKeyHandler([shown, bloc](const QKeyEvent& event) {
+            const ResponseViewContext context{[bloc] { bloc->add(ShowItemSectionEvent{}); }};
+            return locator().get<IHotKeysService>()->quickResponseViewHandleKey(event, context, shown);
+        });
+    }
+}
+
+QuickResponseView::~QuickResponseView() = default;
+
+ShowItemView::ShowItemView(ShowItemBloc& showItem, QWidget* parent) : QWidget(parent), _showItem(showItem) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto show = [this, layout](const ItemsStatePtr& state) {
+        delete _content;
+        _content = nullptr;
+        if (const auto* shown = state ? state->as<ShowItemQuickResponseState>() : nullptr) {
+            _content = new QuickResponseView(shown->item(), _showItem);
+            layout->addWidget(_content);
+        }
+    };
+    show(_showItem.state());
+    _showItem.listen(this, show);
+}
+
+}  // namespace talvora

@@ -1,0 +1,382 @@
+#include "ui/screens/quick_responses/tree_body.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "app/quick_responses/show_item_bloc.h"
+#include "core/locator.h"
+#include "services/desktop/focus_service/focus_node.h"
+#include "services/desktop/focus_service/i_focus_service.h"
+#include "services/library/i_quick_response_repository.h"
+#include "ui/screens/quick_responses/quick_response_actions.h"
+#include "ui/screens/quick_responses/row_delegate.h"
+
+namespace talvora {
+namespace {
+
+bool hasChildren(const TreeNode& node) { return !node.children.empty(); }
+
+// A response or an empty folder: what the pane shows.
+bool isLeafResponse(const TreeNode& node) {
+    return node.quickResponse &&
+           (!node.quickResponse->children() || node.quickResponse->children()->size() == 0);
+}
+
+}  // namespace
+
+TreeModel::TreeModel(std::shared_ptr<TreeNode> root, QObject* parent)
+    : QAbstractItemModel(parent), _root(std::move(root)) {
+    _collectParents(_root.get());
+}
+
+void TreeModel::_collectParents(const TreeNode* node) {
+    for (const auto& child : node->children) {
+        _parents[child.get()] = node;
+        _collectParents(child.get());
+    }
+}
+
+void TreeModel::reset() {
+    beginResetModel();
+    _parents.clear();
+    _collectParents(_root.get());
+    endResetModel();
+}
+
+TreeNode* TreeModel::nodeAt(const QModelIndex& index) const {
+    return index.isValid() ? static_cast<TreeNode*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex TreeModel::indexOf(const TreeNode* node) const {
+    const auto found = _parents.find(node);
+    if (found == _parents.end()) return {};
+    const auto& siblings = found->second->children;
+    for (std::size_t row = 0; row < siblings.size(); ++row) {
+        if (siblings[row].get() == node) return createIndex(int(row), 0, const_cast<TreeNode*>(node));
+    }
+    return {};
+}
+
+QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) const {
+    const TreeNode* owner = parent.isValid() ? nodeAt(parent) : _root.get();
+    if (column != 0 || row < 0 || row >= int(owner->children.size())) return {};
+    return createIndex(row, 0, owner->children[std::size_t(row)].get());
+}
+
+QModelIndex TreeModel::parent(const QModelIndex& child) const {
+    const auto found = _parents.find(nodeAt(child));
+    if (found == _parents.end() || found->second == _root.get()) return {};
+    return indexOf(found->second);
+}
+
+int TreeModel::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0) return 0;
+    const TreeNode* owner = parent.isValid() ? nodeAt(parent) : _root.get();
+    return int(owner->children.size());
+}
+
+int TreeModel::columnCount(const QModelIndex&) const { return 1; }
+
+QVariant TreeModel::data(const QModelIndex& index, int role) const {
+    const TreeNode* node = nodeAt(index);
+    if (!node) return {};
+    switch (role) {
+        case Qt::DisplayRole: return QString::fromStdString(node->title);
+        case LeadingRole: return QString::fromStdString(node->leading);
+        case SubtitleRole: return QString::fromStdString(node->subtitle.value_or(""));
+        case HasChildrenRole: return hasChildren(*node);
+        case ExpandedRole: return isExpanded ? isExpanded(node) : false;
+        default: return {};
+    }
+}
+
+TreeBody::TreeBody(std::shared_ptr<IQuickResponseRepository> repository, ShowItemBloc& showItem,
+                   QWidget* parent)
+    : QTreeView(parent),
+      _repository(std::move(repository)),
+      _showItem(showItem),
+      _root(std::make_shared<TreeNode>()) {
+    _root->title = "/";
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setAnimated(false);
+    setExpandsOnDoubleClick(false);
+    setItemsExpandable(false);
+    setRootIsDecorated(false);
+    setIndentation(20);
+    setMouseTracking(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setItemDelegate(new RowDelegate(TreeModel::LeadingRole, TreeModel::SubtitleRole,
+                                    TreeModel::HasChildrenRole, TreeModel::ExpandedRole, this));
+
+    _initializeTree(_repository->quickResponsesTree().value(), false);
+    _model = new TreeModel(_root, this);
+    _model->isExpanded = [this](const TreeNode* node) { return isNodeExpanded(node); };
+    setModel(_model);
+
+    if (locator().isRegistered<IFocusService>()) {
+        auto focus = locator().get<IFocusService>();
+        focus->treeScope().attach(this);
+        focus->treeScope().setKeyHandler([](const QKeyEvent&) { return KeyEventResult::Ignored; });
+        // Every row shares this view's focus; the first list's row stands for it.
+        focus->setFirstTreeNode(&focus->treeScope());
+    }
+
+    connect(this, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
+        setFocus(Qt::MouseFocusReason);
+        if (index != currentIndex()) setCurrentIndex(index);
+    });
+    connect(this, &QAbstractItemView::clicked, this, &TreeBody::activateRow);
+
+    _treeListenerId = _repository->quickResponsesTree().addListener(
+        [this](const QuickResponseTreeData& tree) { _onTree(tree); });
+}
+
+TreeBody::~TreeBody() { _repository->quickResponsesTree().removeListener(_treeListenerId); }
+
+std::shared_ptr<TreeNode> TreeBody::_listNode(const QuickResponseCategoryData& list) const {
+    auto node = std::make_shared<TreeNode>();
+    node->category = list;
+    node->leading = std::to_string(list.id());
+    node->title = list.name().value_or("");
+    node->subtitle = "root";
+    if (list.children()) {
+        for (const auto& item : *list.children()) node->children.push_back(_initializeSection(item));
+    }
+    return node;
+}
+
+std::shared_ptr<TreeNode> TreeBody::_initializeSection(const QuickResponseDetailedData& item) const {
+    auto node = std::make_shared<TreeNode>();
+    node->quickResponse = item;
+    node->parentCategoryId = item.parentCategoryId();
+    node->leading = std::to_string(item.id());
+    node->title = item.name();
+    node->subtitle = item.path();
+    if (item.children()) {
+        for (const auto& child : *item.children()) node->children.push_back(_initializeSection(child));
+    }
+    return node;
+}
+
+std::shared_ptr<TreeNode> TreeBody::_reuseSection(const QuickResponseDetailedData& item, TreeNode& within) const {
+    std::shared_ptr<TreeNode> reused;
+    for (const auto& child : within.children) {
+        if (child->quickResponse && child->quickResponse->id() == item.id()) {
+            reused = child;
+            break;
+        }
+    }
+    if (!reused) return _initializeSection(item);
+    std::vector<std::shared_ptr<TreeNode>> children;
+    if (item.children()) {
+        for (const auto& child : *item.children()) children.push_back(_reuseSection(child, *reused));
+    }
+    reused->quickResponse = item;
+    reused->title = item.name();
+    reused->leading = std::to_string(item.id());
+    reused->subtitle = item.path();
+    reused->parentCategoryId = item.parentCategoryId();
+    reused->children = std::move(children);
+    return reused;
+}
+
+void TreeBody::_initializeTree(const QuickResponseTreeData& tree, bool rebuild) {
+    if (!rebuild) {
+        _root->children.clear();
+        for (const auto& list : tree.categories()) _root->children.push_back(_listNode(list));
+        return;
+    }
+    std::vector<std::shared_ptr<TreeNode>> kept;
+    std::vector<std::shared_ptr<TreeNode>> added;
+    for (const auto& list : tree.categories()) {
+        std::shared_ptr<TreeNode> existing;
+        for (const auto& node : _root->children) {
+            if (node->category && node->category->id() == list.id()) existing = node;
+        }
+        if (!existing) {
+            added.push_back(_listNode(list));
+            continue;
+        }
+        std::vector<std::shared_ptr<TreeNode>> children;
+        if (list.children()) {
+            for (const auto& item : *list.children()) children.push_back(_reuseSection(item, *existing));
+        }
+        existing->category = list;
+        existing->title = list.name().value_or("");
+        existing->leading = std::to_string(list.id());
+        existing->children = std::move(children);
+        kept.push_back(existing);
+    }
+    // Surviving lists keep their places; new ones go to the end.
+    std::vector<std::shared_ptr<TreeNode>> top;
+    for (const auto& node : _root->children) {
+        if (std::find(kept.begin(), kept.end(), node) != kept.end()) top.push_back(node);
+    }
+    top.insert(top.end(), added.begin(), added.end());
+    _root->children = std::move(top);
+}
+
+void TreeBody::_onTree(const QuickResponseTreeData& tree) {
+    if (!_repository->needsRebuild()) return;
+    const TreeNode* current = _model->nodeAt(currentIndex());
+    _initializeTree(tree, true);
+    _repository->setRebuildDone();
+    _showRows();
+    if (current) {
+        const QModelIndex again = _model->indexOf(current);
+        if (again.isValid()) setCurrentIndex(again);
+    }
+}
+
+void TreeBody::_showRows() {
+    std::set<const TreeNode*> alive;
+    std::function<void(const TreeNode&)> walk = [&](const TreeNode& node) {
+        for (const auto& child : node.children) {
+            alive.insert(child.get());
+            walk(*child);
+        }
+    };
+    walk(*_root);
+    std::erase_if(_expanded, [&](const TreeNode* node) { return !alive.contains(node); });
+    _model->reset();
+    // Parents first, so that every expanded row is visible when it is expanded.
+    std::function<void(const TreeNode&)> expandBelow = [&](const TreeNode& node) {
+        for (const auto& child : node.children) {
+            if (_expanded.contains(child.get())) {
+                expand(_model->indexOf(child.get()));
+                expandBelow(*child);
+            }
+        }
+    };
+    expandBelow(*_root);
+}
+
+int TreeBody::_level(const QModelIndex& index) const {
+    int level = -1;
+    for (QModelIndex at = index; at.isValid(); at = at.parent()) ++level;
+    return level;
+}
+
+void TreeBody::_expand(const QModelIndex& index) {
+    _currentLevel = _level(index);
+    _expanded.insert(_model->nodeAt(index));
+    expand(index);
+    viewport()->update();
+}
+
+void TreeBody::_markCollapsed(const TreeNode* node) {
+    _expanded.erase(node);
+    for (const auto& child : node->children) _markCollapsed(child.get());
+}
+
+void TreeBody::_collapseFrom(const QModelIndex& index) {
+    const int level = _level(index);
+    QModelIndex target = index;
+    if (level != _currentLevel && index.parent().isValid()) target = index.parent();
+    --_currentLevel;
+    _markCollapsed(_model->nodeAt(target));
+    _showRows();
+    const QModelIndex again = _model->indexOf(_model->nodeAt(target));
+    setCurrentIndex(again);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TreeBody::activateRow(const QModelIndex& index) {
+    const TreeNode* node = _model->nodeAt(index);
+    if (!node) return;
+    if (node->category || (node->quickResponse && hasChildren(*node))) {
+        if (isNodeExpanded(node)) _collapseFrom(index);
+        else _expand(index);
+        return;
+    }
+    if (node->quickResponse) copyAndMinimize(node->quickResponse->text());
+}
+
+void TreeBody::_openLink(const TreeNode& node) const {
+    if (node.category) {
+        openAddress(linkToQuckResponse(node.category->id()));
+        return;
+    }
+    bool ok = false;
+    const std::int64_t itemId = QString::fromStdString(node.leading).toLongLong(&ok);
+    if (!node.parentCategoryId) return;
+    openAddress(linkToQuckResponse(*node.parentCategoryId, ok ? itemId : 0));
+}
+
+void TreeBody::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    const TreeNode* node = _model ? _model->nodeAt(current) : nullptr;
+    if (!node) return;
+    if (isLeafResponse(*node)) _showItem.add(ShowItemEvent{*node->quickResponse});
+    else _showItem.add(ShowItemEmptyEvent{});
+}
+
+bool TreeBody::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = indexAt(mouse->position().toPoint());
+        if (index.isValid()) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            option.rect = visualRect(index);
+            const auto* delegate = static_cast<RowDelegate*>(itemDelegate());
+            if (delegate->leadingRect(option, index).contains(mouse->position().toPoint())) {
+                _openLink(*_model->nodeAt(index));
+                return true;
+            }
+        }
+    }
+    return QTreeView::viewportEvent(event);
+}
+
+void TreeBody::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex index = currentIndex();
+    const TreeNode* node = _model->nodeAt(index);
+    switch (event->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Left:
+            event->accept();
+            return;
+        case Qt::Key_Up:
+            if (node && !index.parent().isValid() && index.row() == 0) {
+                requestMainFocus();
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (node) {
+                if (!event->isAutoRepeat() || !node->category) activateRow(index);
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void TreeBody::keyReleaseEvent(QKeyEvent* event) {
+    const QModelIndex index = currentIndex();
+    const TreeNode* node = _model->nodeAt(index);
+    if (node && event->key() == Qt::Key_Right && hasChildren(*node)) {
+        _expand(index);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Left) {
+        event->accept();
+        if (_currentLevel < 0) requestMainFocus();
+        else if (node) _collapseFrom(index);
+        return;
+    }
+    QTreeView::keyReleaseEvent(event);
+}
+
+}  // namespace talvora

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QTreeView>
+
+#include <memory>
+#include <set>
+#include <unordered_map>
+
+#include "domain/quick_responses/quick_response_tree_data.h"
+#include "domain/quick_responses/tree_node.h"
+
+namespace talvora {
+
+class IQuickResponseRepository;
+class ShowItemBloc;
+
+// The library's nodes as rows; the nodes are owned by TreeBody and updated in place.
+class TreeModel final : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    enum Role { LeadingRole = Qt::UserRole + 1, SubtitleRole, HasChildrenRole, ExpandedRole };
+
+    explicit TreeModel(std::shared_ptr<TreeNode> root, QObject* parent = nullptr);
+
+    // The nodes changed: every row is shown afresh.
+    void reset();
+    TreeNode* nodeAt(const QModelIndex& index) const;
+    QModelIndex indexOf(const TreeNode* node) const;
+    std::function<bool(const TreeNode*)> isExpanded;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    void _collectParents(const TreeNode* node);
+
+    std::shared_ptr<TreeNode> _root;
+    std::unordered_map<const TreeNode*, const TreeNode*> _parents;
+};
+
+// The library as a tree of lists, folders and responses.
+class TreeBody final : public QTreeView {
+    Q_OBJECT
+public:
+    TreeBody(std::shared_ptr<IQuickResponseRepository> repository, ShowItemBloc& showItem,
+             QWidget* parent = nullptr);
+    ~TreeBody() override;
+
+    // A click, Enter or Space on the row.
+    void activateRow(const QModelIndex& index);
+    int currentLevel() const { return _currentLevel; }
+    bool isNodeExpanded(const TreeNode* node) const { return _expanded.contains(node); }
+    TreeModel* treeModel() const { return _model; }
+    const std::shared_ptr<TreeNode>& root() const { return _root; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void _initializeTree(const QuickResponseTreeData& tree, bool rebuild);
+    std::shared_ptr<TreeNode> _listNode(const QuickResponseCategoryData& list) const;
+    std::shared_ptr<TreeNode> _initializeSection(const QuickResponseDetailedData& item) const;
+    std::shared_ptr<TreeNode> _reuseSection(const QuickResponseDetailedData& item, TreeNode& within) const;
+    void _onTree(const QuickResponseTreeData& tree);
+    void _showRows();
+    void _expand(const QModelIndex& index);
+    void _collapseFrom(const QModelIndex& index);
+    void _markCollapsed(const TreeNode* node);
+    int _level(const QModelIndex& index) const;
+    void _openLink(const TreeNode& node) const;
+
+    std::shared_ptr<IQuickResponseRepository> _repository;
+    ShowItemBloc& _showItem;
+    std::shared_ptr<TreeNode> _root;
+    TreeModel* _model;
+    std::set<const TreeNode*> _expanded;
+    int _currentLevel = -1;
+    int _treeListenerId = 0;
+};
+
+}  // namespace talvora

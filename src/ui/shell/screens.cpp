@@ -1,0 +1,40 @@
+#include "ui/shell/screens.h"
+
+#include <QVBoxLayout>
+
+#include "ui/splash/initial_splash_screen.h"
+#include "ui/widgets/circular_progress_indicator.h"
+#include "ui/widgets/panel.h"
+#include "ui/widgets/side_panel_screen.h"
+#include "ui/widgets/window_frame_control.h"
+
+namespace talvora {
+namespace {
+
+// A panel with the frame strip and a waiting indicator, for screens still being built.
+QWidget* waitingScreen(bool isSettings) {
+    auto* screen = new SidePanelScreen;
+    auto* column = new QVBoxLayout(screen->panel());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new WindowFrameControl(true, isSettings));
+    column->addStretch(1);
+    column->addWidget(new CircularProgressIndicator, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    return screen;
+}
+
+}  // namespace
+
+QWidget* buildScreen(Screen screen) {
+    switch (screen) {
+        case Screen::SignIn:
+            return waitingScreen(false);
+        case Screen::QuickResponses:
+            return new InitialSplashScreen;
+        case Screen::Settings:
+            return waitingScreen(true);
+    }
+    return waitingScreen(false);
+}
+
+}  // namespace talvora

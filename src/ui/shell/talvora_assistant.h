@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace talvora {
+
+class App;
+class BlocWrapper;
+class ServiceLocator;
+
+// The root view: the assistant's one window, frameless and see-through outside its panels.
+// It holds the state holders of the views and, under them, the application frame.
+class TalvoraAssistant : public QWidget {
+    Q_OBJECT
+public:
+    explicit TalvoraAssistant(ServiceLocator& registry, QWidget* parent = nullptr);
+    ~TalvoraAssistant() override;
+
+    App& app() const { return *_app; }
+    BlocWrapper& blocs() const { return *_blocs; }
+
+private:
+    std::unique_ptr<BlocWrapper> _blocs;
+    App* _app;
+};
+
+}  // namespace talvora

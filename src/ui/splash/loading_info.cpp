@@ -1,0 +1,76 @@
+#include "ui/splash/loading_info.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/localization/app_localizations.h"
+#include "ui/localization/follow_language.h"
+#include "ui/shell/app.h"
+#include "ui/splash/download_progress_text.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/circular_progress_indicator.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/window_frame_control.h"
+
+namespace talvora {
+
+LoadingInfo::LoadingInfo(QWidget* parent) : QWidget(parent) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    _refresh = new IconButton(IconKind::refresh, this);
+    _refresh->setObjectName(QStringLiteral("refreshButton"));
+    connect(_refresh, &QToolButton::clicked, this, &LoadingInfo::refreshRequested);
+    auto* corner = new QWidget(this);
+    auto* cornerLayout = new QVBoxLayout(corner);
+    cornerLayout->setContentsMargins(8, 8, 0, 0);
+    cornerLayout->addWidget(_refresh);
+
+    auto* centre = new QWidget(this);
+    auto* column = new QVBoxLayout(centre);
+    column->setSpacing(10);
+    _progressLine = new QLabel(centre);
+    _progressLine->setTextFormat(Qt::PlainText);
+    _progressLine->setAlignment(Qt::AlignCenter);
+    QFont large = _progressLine->font();
+    if (large.pointSizeF() > 0) large.setPointSizeF(large.pointSizeF() * 1.25);
+    _progressLine->setFont(large);
+    _details = new QLabel(centre);
+    _details->setTextFormat(Qt::PlainText);
+    _details->setAlignment(Qt::AlignCenter);
+    QFont small = _details->font();
+    if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.88);
+    _details->setFont(small);
+    auto* spinner = new CircularProgressIndicator(36, centre);
+    column->addWidget(_progressLine, 0, Qt::AlignHCenter);
+    column->addWidget(_details, 0, Qt::AlignHCenter);
+    column->addSpacing(6);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+
+    _frame = new WindowFrameControl(true, false, this);
+
+    grid->addWidget(centre, 0, 0, Qt::AlignCenter);
+    grid->addWidget(corner, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+    grid->addWidget(_frame, 0, 0, Qt::AlignTop | Qt::AlignRight);
+
+    followLanguage(this, [this] { _relabel(); });
+}
+
+void LoadingInfo::setProgress(const DownloadProgress& progress) {
+    _progress = progress;
+    _relabel();
+}
+
+void LoadingInfo::_relabel() {
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    _progressLine->setText(loadingProgress(_progress, texts));
+    _details->setVisible(!isEmpty(_progress));
+    _details->setText(loadingDetails(_progress, texts));
+    QPalette grey = _details->palette();
+    const App* app = App::of(this);
+    grey.setColor(QPalette::WindowText, (app ? app->theme().theme() : lightTheme()).secondaryTextColor());
+    _details->setPalette(grey);
+}
+
+}  // namespace talvora

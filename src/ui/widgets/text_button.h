@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPushButton>
+
+namespace talvora {
+
+// A flat button whose label is drawn in the theme's focus colour, like a link.
+class TextButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TextButton(const QString& text = {}, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool _hovered = false;
+};
+
+}  // namespace talvora
