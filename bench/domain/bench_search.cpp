@@ -3,11 +3,8 @@
 // never occurs (the floor of any one-pass search).
 //
 //   bench_search                     run the benchmarks
-//   bench_search --dump-corpus=FILE  write the texts and names, one per line, for the ripgrep script
-
-#include "domain/search/search_index.h"
-#include "domain/search/unicode_lower_case.h"
-#include "library_generator.h"
+//   bench_search --dump-corpus=FILE  write the texts and names, one per line, for the ripgrep
+//   script
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +12,10 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+
+#include "domain/search/search_index.h"
+#include "domain/search/unicode_lower_case.h"
+#include "library_generator.h"
 
 using namespace talvora;
 
@@ -44,8 +45,8 @@ const std::string& sharedBytes() {
 }
 
 // What the operator types, one keystroke after another, and a query that matches nothing.
-const char* const keystrokes[] = {"p",  "pr",  "pri",  "pric",  "price",  "д", "до", "дос", "дост",
-                                  "доста", "достав", "доставка", "PRICE", "zqxj"};
+const char* const keystrokes[] = {"p",   "pr",   "pri",   "pric",   "price",    "д",     "до",
+                                  "дос", "дост", "доста", "достав", "доставка", "PRICE", "zqxj"};
 
 void BM_SearchKeystroke(benchmark::State& state) {
     const auto& index = sharedIndex();
@@ -60,8 +61,11 @@ void BM_SearchKeystroke(benchmark::State& state) {
     state.counters["matches"] = static_cast<double>(matches);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sharedBytes().size()));
 }
-BENCHMARK(BM_SearchKeystroke)->DenseRange(0, std::size(keystrokes) - 1)->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchKeystroke)
+    ->DenseRange(0, std::size(keystrokes) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 void BM_MemchrFloor(benchmark::State& state) {
     const auto& bytes = sharedBytes();
@@ -71,7 +75,10 @@ void BM_MemchrFloor(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_MemchrFloor)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MemchrFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 // With the matching records copied out, as the result list receives them.
 void BM_SearchWithResults(benchmark::State& state) {
@@ -83,7 +90,11 @@ void BM_SearchWithResults(benchmark::State& state) {
         benchmark::DoNotOptimize(found.data());
     }
 }
-BENCHMARK(BM_SearchWithResults)->Arg(4)->Arg(11)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_SearchWithResults)
+    ->Arg(4)
+    ->Arg(11)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // Once per new sequence of responses, not per keystroke.
@@ -98,7 +109,8 @@ BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportA
 
 bool dumpCorpus(const std::string& path) {
     std::ofstream out(path, std::ios::binary);
-    for (const auto& response : *sharedIndex().responses()) out << *response.text() << '\n' << response.name() << '\n';
+    for (const auto& response : *sharedIndex().responses())
+        out << *response.text() << '\n' << response.name() << '\n';
     return static_cast<bool>(out);
 }
 
@@ -108,7 +120,8 @@ int main(int argc, char** argv) {
     constexpr std::string_view dumpFlag = "--dump-corpus=";
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument.substr(0, dumpFlag.size()) == dumpFlag) return dumpCorpus(std::string(argument.substr(dumpFlag.size()))) ? 0 : 1;
+        if (argument.substr(0, dumpFlag.size()) == dumpFlag)
+            return dumpCorpus(std::string(argument.substr(dumpFlag.size()))) ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,10 +1,10 @@
 // Tree assembly for 20 lists of 500 items, folders nested four deep, and the paths of every item.
 
+#include <benchmark/benchmark.h>
+
 #include "domain/tree/quick_response_paths.h"
 #include "domain/tree/quick_response_tree.h"
 #include "library_generator.h"
-
-#include <benchmark/benchmark.h>
 
 using namespace talvora;
 
@@ -22,7 +22,10 @@ void BM_RebuildTree(benchmark::State& state) {
         benchmark::DoNotOptimize(&tree);
     }
 }
-BENCHMARK(BM_RebuildTree)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RebuildTree)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 // The path of every item through one index, as filling the response sequence needs.
 void BM_PathsOfEveryItem(benchmark::State& state) {
@@ -36,7 +39,10 @@ void BM_PathsOfEveryItem(benchmark::State& state) {
             }
     }
 }
-BENCHMARK(BM_PathsOfEveryItem)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PathsOfEveryItem)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -10,13 +10,14 @@ namespace talvora::bench {
 namespace {
 
 constexpr std::array<const char*, 24> latinWords{
-    "Hello",    "thank",   "you",      "for",     "your",      "order",    "delivery", "price",
-    "Obrigado", "pedido",  "entrega",  "amanhã",  "desconto",  "cliente",  "status",   "payment",
-    "refund",   "Support", "schedule", "address", "tracking",  "number",   "Olá",      "produto"};
+    "Hello",    "thank",   "you",      "for",     "your",     "order",   "delivery", "price",
+    "Obrigado", "pedido",  "entrega",  "amanhã",  "desconto", "cliente", "status",   "payment",
+    "refund",   "Support", "schedule", "address", "tracking", "number",  "Olá",      "produto"};
 constexpr std::array<const char*, 24> cyrillicWords{
-    "Здравствуйте", "спасибо",  "за",       "заказ",    "доставка", "цена",      "Скидка",  "клиент",
-    "оплата",       "возврат",  "адрес",    "номер",    "отслеживания", "завтра", "Менеджер", "ответит",
-    "в",            "течение",  "часа",     "товар",    "наличии",  "Привет",    "ждём",    "вас"};
+    "Здравствуйте", "спасибо", "за",       "заказ",   "доставка", "цена",
+    "Скидка",       "клиент",  "оплата",   "возврат", "адрес",    "номер",
+    "отслеживания", "завтра",  "Менеджер", "ответит", "в",        "течение",
+    "часа",         "товар",   "наличии",  "Привет",  "ждём",     "вас"};
 
 std::string sentence(std::mt19937& random, std::size_t bytes) {
     std::string text;
@@ -32,8 +33,9 @@ std::string sentence(std::mt19937& random, std::size_t bytes) {
 
 }  // namespace
 
-std::shared_ptr<const std::vector<QuickResponseDetailedData>> makeResponses(std::size_t count, std::size_t textBytes,
-                                                                           unsigned seed) {
+std::shared_ptr<const std::vector<QuickResponseDetailedData>> makeResponses(std::size_t count,
+                                                                            std::size_t textBytes,
+                                                                            unsigned seed) {
     std::mt19937 random(seed);
     auto responses = std::make_shared<std::vector<QuickResponseDetailedData>>();
     responses->reserve(count);
@@ -48,7 +50,8 @@ std::shared_ptr<const std::vector<QuickResponseDetailedData>> makeResponses(std:
     return responses;
 }
 
-std::vector<QuickResponseCategoryData> makeLists(std::size_t lists, std::size_t itemsPerList, unsigned seed) {
+std::vector<QuickResponseCategoryData> makeLists(std::size_t lists, std::size_t itemsPerList,
+                                                 unsigned seed) {
     std::mt19937 random(seed);
     std::vector<QuickResponseCategoryData> result;
     std::int64_t nextId = 1;
@@ -83,9 +86,10 @@ std::vector<QuickResponseCategoryData> makeLists(std::size_t lists, std::size_t 
                                                        .text = sentence(random, 200)}));
         }
         std::shuffle(items.begin(), items.end(), random);
-        result.push_back(QuickResponseCategoryData({.id = static_cast<std::int64_t>(l + 1),
-                                                    .name = "List " + std::to_string(l + 1),
-                                                    .children = QuickResponseCategoryData::List(std::move(items))}));
+        result.push_back(QuickResponseCategoryData(
+            {.id = static_cast<std::int64_t>(l + 1),
+             .name = "List " + std::to_string(l + 1),
+             .children = QuickResponseCategoryData::List(std::move(items))}));
     }
     return result;
 }

@@ -1,20 +1,22 @@
 #pragma once
 
-#include "domain/quick_responses/quick_response_category_data.h"
-#include "domain/quick_responses/quick_response_detailed_data.h"
-
 #include <cstddef>
 #include <memory>
 #include <vector>
+
+#include "domain/quick_responses/quick_response_category_data.h"
+#include "domain/quick_responses/quick_response_detailed_data.h"
 
 namespace talvora::bench {
 
 // Responses of about `textBytes` bytes each, words drawn from English, Portuguese and Russian
 // vocabularies; the same seed gives the same library.
-std::shared_ptr<const std::vector<QuickResponseDetailedData>> makeResponses(std::size_t count, std::size_t textBytes,
-                                                                           unsigned seed = 7);
+std::shared_ptr<const std::vector<QuickResponseDetailedData>> makeResponses(std::size_t count,
+                                                                            std::size_t textBytes,
+                                                                            unsigned seed = 7);
 
 // `lists` lists of `itemsPerList` items in flat shape, folders nested four deep, ids shuffled.
-std::vector<QuickResponseCategoryData> makeLists(std::size_t lists, std::size_t itemsPerList, unsigned seed = 7);
+std::vector<QuickResponseCategoryData> makeLists(std::size_t lists, std::size_t itemsPerList,
+                                                 unsigned seed = 7);
 
 }  // namespace talvora::bench

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "domain/quick_responses/parent.h"
 #include "domain/quick_responses/quick_response_category_data.h"
 #include "domain/quick_responses/quick_response_detailed_data.h"
@@ -5,8 +7,6 @@
 #include "domain/tree/quick_response_paths.h"
 #include "domain/tree/quick_response_tree.h"
 #include "fuzz_support.h"
-
-#include <vector>
 
 using namespace talvora;
 
@@ -18,7 +18,8 @@ void assemble(const nlohmann::json& json) {
     if (!json.is_array()) return;
     std::vector<QuickResponseCategoryData> lists;
     try {
-        for (const auto& element : json) lists.push_back(QuickResponseCategoryData::fromJson(element));
+        for (const auto& element : json)
+            lists.push_back(QuickResponseCategoryData::fromJson(element));
     } catch (const JsonFieldError&) {
         return;
     }
@@ -45,10 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto input = fuzz::split(data, size);
     if (!input.valid) return 0;
     switch (input.selector % 4) {
-    case 0: fuzz::roundTrip<QuickResponseCategoryData>(input.json); break;
-    case 1: fuzz::roundTrip<QuickResponseDetailedData>(input.json); break;
-    case 2: fuzz::roundTrip<Parent>(input.json); break;
-    default: assemble(input.json); break;
+        case 0:
+            fuzz::roundTrip<QuickResponseCategoryData>(input.json);
+            break;
+        case 1:
+            fuzz::roundTrip<QuickResponseDetailedData>(input.json);
+            break;
+        case 2:
+            fuzz::roundTrip<Parent>(input.json);
+            break;
+        default:
+            assemble(input.json);
+            break;
     }
     return 0;
 }

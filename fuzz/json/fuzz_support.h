@@ -1,13 +1,12 @@
 #pragma once
 
-#include "domain/common/json_field_error.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string_view>
+
+#include "domain/common/json_field_error.h"
 
 namespace talvora::fuzz {
 

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include "domain/auth/auth_request.h"
 #include "domain/auth/auth_response_data.h"
 #include "domain/auth/time_stamp_to_date_time.h"
 #include "json_test_support.h"
-
-#include <gtest/gtest.h>
 
 using namespace talvora;
 using nlohmann::json;
@@ -12,7 +12,8 @@ using test::rejectedField;
 namespace {
 
 json tokenJson() {
-    return json::parse(R"({"cabinetUserId": 42, "accessToken": "acc-SECRET", "accessTokenEndTime": 1700000000,
+    return json::parse(
+        R"({"cabinetUserId": 42, "accessToken": "acc-SECRET", "accessTokenEndTime": 1700000000,
                            "refreshToken": "ref-SECRET", "refreshTokenEndTime": null, "cabinetUserIsAdmin": true})");
 }
 
@@ -80,8 +81,10 @@ TEST(AuthRecordsEquality, ComparesEveryMember) {
 
 TEST(AuthRequestJson, SignInRequestIsTrimmedAndNamesTheApplication) {
     const auto request = AuthRequest::forSignIn("  op@example.com\t", " pw ");
-    EXPECT_EQ(request.toJson().dump(), R"({"email":"op@example.com","password":"pw","appId":"webchat"})");
+    EXPECT_EQ(request.toJson().dump(),
+              R"({"email":"op@example.com","password":"pw","appId":"webchat"})");
     EXPECT_EQ(AuthRequest::fromJson(test::reparsed(request.toJson())), request);
-    EXPECT_EQ(rejectedField([](const json& j) { return AuthRequest::fromJson(j); }, R"({"email": "a", "password": "b"})"),
+    EXPECT_EQ(rejectedField([](const json& j) { return AuthRequest::fromJson(j); },
+                            R"({"email": "a", "password": "b"})"),
               "appId");
 }

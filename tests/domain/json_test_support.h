@@ -1,10 +1,9 @@
 #pragma once
 
-#include "domain/common/json_field_error.h"
-
 #include <nlohmann/json.hpp>
-
 #include <string>
+
+#include "domain/common/json_field_error.h"
 
 namespace talvora::test {
 

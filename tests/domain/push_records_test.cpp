@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "domain/push/pusher_event_data.h"
 #include "json_test_support.h"
-
-#include <gtest/gtest.h>
 
 using namespace talvora;
 using nlohmann::json;
@@ -27,14 +27,18 @@ const json missing = json(json::value_t::discarded);
 }  // namespace
 
 TEST(PushEventJson, ReadsAnItemEvent) {
-    const auto event = QuickResponsePusherEventData::fromJson(itemEvent("create", meta("quickResponse")));
+    const auto event =
+        QuickResponsePusherEventData::fromJson(itemEvent("create", meta("quickResponse")));
     ASSERT_EQ(event.payload().data().size(), 1u);
     const auto& first = event.payload().data()[0];
     EXPECT_EQ(first.type(), QuickResponseEventType::create);
     EXPECT_EQ(first.quickResponseList().id(), 3);
-    EXPECT_EQ(first.quickResponse(), QuickResponseDetailedData({.id = 11, .name = "Hi", .parentId = 7}));
-    EXPECT_EQ(event.payload().meta(), PusherEventMetaData({.type = PusherEventTypes::quickResponse, .licenseId = 5,
-                                                           .messengerType = "telegram", .companyId = 8,
+    EXPECT_EQ(first.quickResponse(),
+              QuickResponseDetailedData({.id = 11, .name = "Hi", .parentId = 7}));
+    EXPECT_EQ(event.payload().meta(), PusherEventMetaData({.type = PusherEventTypes::quickResponse,
+                                                           .licenseId = 5,
+                                                           .messengerType = "telegram",
+                                                           .companyId = 8,
                                                            .userId = "42"}));
     EXPECT_FALSE(event.queue().has_value());
 }
@@ -55,13 +59,17 @@ TEST(PushEventJson, ElementTypesOutsideTheEnumerationReadAsUnsupported) {
         {3, QuickResponseEventType::unsupported},
     };
     for (const auto& c : cases) {
-        const auto event = QuickResponsePusherEventData::fromJson(itemEvent(c.type, meta("quickResponse")));
+        const auto event =
+            QuickResponsePusherEventData::fromJson(itemEvent(c.type, meta("quickResponse")));
         EXPECT_EQ(event.payload().data()[0].type(), c.expected) << c.type;
     }
 }
 
 TEST(PushEventJson, MetaTypeIsRequiredButMayBeUnknown) {
-    EXPECT_EQ(QuickResponsePusherEventData::fromJson(itemEvent("edit", meta("somethingNew"))).payload().meta().type(),
+    EXPECT_EQ(QuickResponsePusherEventData::fromJson(itemEvent("edit", meta("somethingNew")))
+                  .payload()
+                  .meta()
+                  .type(),
               PusherEventTypes::unsupported);
     for (const json& type : {json(nullptr), missing}) {
         try {
@@ -70,7 +78,8 @@ TEST(PushEventJson, MetaTypeIsRequiredButMayBeUnknown) {
         } catch (const JsonFieldError& error) {
             EXPECT_EQ(error.field(), "payload.meta.type");
             EXPECT_EQ(error.reason(),
-                      "A value must be provided. Supported values: quickResponseList, quickResponse, unsupported");
+                      "A value must be provided. Supported values: quickResponseList, "
+                      "quickResponse, unsupported");
         }
     }
 }
@@ -108,40 +117,51 @@ TEST(PushEventJson, MalformedEventsFailNamingTheField) {
         {"/payload/data", json::array(), "<read>"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(rejectedField(read, with(good, json::json_pointer(c.pointer), c.value)), c.field) << c.pointer;
+        EXPECT_EQ(rejectedField(read, with(good, json::json_pointer(c.pointer), c.value)), c.field)
+            << c.pointer;
     EXPECT_EQ(rejectedField(read, "[1]"), "");
 }
 
 TEST(PushEventJson, ListEventsReadTheirOwnKind) {
-    const json data = {{"payload",
-                        {{"data", json::array({{{"type", "destroy"}, {"quickResponseList", {{"id", 9}}}},
-                                               {{"type", "create"}, {"quickResponseList", {{"id", 10}}}}})},
-                         {"meta", {{"type", "quickResponseList"}}}}}};
+    const json data = {
+        {"payload",
+         {{"data", json::array({{{"type", "destroy"}, {"quickResponseList", {{"id", 9}}}},
+                                {{"type", "create"}, {"quickResponseList", {{"id", 10}}}}})},
+          {"meta", {{"type", "quickResponseList"}}}}}};
     const auto event = QuickResponseListPusherEventData::fromJson(data);
     ASSERT_EQ(event.payload().data().size(), 2u);
     EXPECT_EQ(event.payload().data()[0],
-              QuickResponseListEvent(QuickResponseListEventType::destroy, QuickResponseCategoryData({.id = 9})));
-    EXPECT_EQ(rejectedField([](const json& j) { return QuickResponseListPusherEventData::fromJson(j); },
-                            R"({"payload": {"data": [{"type": "edit"}], "meta": {"type": "quickResponseList"}}})"),
-              "payload.data[0].quickResponseList");
+              QuickResponseListEvent(QuickResponseListEventType::destroy,
+                                     QuickResponseCategoryData({.id = 9})));
+    EXPECT_EQ(
+        rejectedField(
+            [](const json& j) { return QuickResponseListPusherEventData::fromJson(j); },
+            R"({"payload": {"data": [{"type": "edit"}], "meta": {"type": "quickResponseList"}}})"),
+        "payload.data[0].quickResponseList");
 }
 
 TEST(PushEventRecords, TextFormsAndWrittenJson) {
     EXPECT_EQ(toString(QuickResponseEventType::create), "QuickResponseEventType.create");
-    EXPECT_EQ(toString(QuickResponseListEventType::unsupported), "QuickResponseListEventType.unsupported");
+    EXPECT_EQ(toString(QuickResponseListEventType::unsupported),
+              "QuickResponseListEventType.unsupported");
     EXPECT_EQ(toString(PusherEventTypes::quickResponseList), "PusherEventTypes.quickResponseList");
 
     const PusherEventMetaData metaData({.type = PusherEventTypes::quickResponse, .userId = "42"});
     EXPECT_EQ(metaData.toString(),
-              "PusherEventMetaData(type: PusherEventTypes.quickResponse, licenseId: null, messengerType: null, "
+              "PusherEventMetaData(type: PusherEventTypes.quickResponse, licenseId: null, "
+              "messengerType: null, "
               "companyId: null, userId: 42)");
-    EXPECT_EQ(metaData.toJson().dump(),
-              R"({"type":"quickResponse","licenseId":null,"messengerType":null,"companyId":null,"userId":"42"})");
+    EXPECT_EQ(
+        metaData.toJson().dump(),
+        R"({"type":"quickResponse","licenseId":null,"messengerType":null,"companyId":null,"userId":"42"})");
     EXPECT_EQ(PusherEventMetaData::fromJson(test::reparsed(metaData.toJson())), metaData);
 
-    const QuickResponseEvent event(QuickResponseEventType::edit, QuickResponseCategoryData({.id = 3}),
+    const QuickResponseEvent event(QuickResponseEventType::edit,
+                                   QuickResponseCategoryData({.id = 3}),
                                    QuickResponseDetailedData({.id = 4}));
-    EXPECT_EQ(event.toString().rfind("QuickResponseEvent(type: QuickResponseEventType.edit, quickResponseList: ", 0), 0u);
+    EXPECT_EQ(event.toString().rfind(
+                  "QuickResponseEvent(type: QuickResponseEventType.edit, quickResponseList: ", 0),
+              0u);
     EXPECT_EQ(QuickResponseEvent::fromJson(test::reparsed(event.toJson())), event);
     EXPECT_NE(event, event.copyWith({.type = QuickResponseEventType::destroy}));
     EXPECT_EQ(event.hash(), QuickResponseEvent::fromJson(test::reparsed(event.toJson())).hash());

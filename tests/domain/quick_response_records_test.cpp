@@ -1,13 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
 #include "domain/quick_responses/download_progress.h"
 #include "domain/quick_responses/parent.h"
 #include "domain/quick_responses/quick_response_category_data.h"
 #include "domain/quick_responses/quick_response_detailed_data.h"
 #include "domain/quick_responses/quick_response_tree_data.h"
 #include "json_test_support.h"
-
-#include <gtest/gtest.h>
-
-#include <unordered_set>
 
 using namespace talvora;
 using nlohmann::json;
@@ -27,7 +27,8 @@ QuickResponseDetailedData fullItem() {
         .keywords = "money",
         .enableAI = true,
         .path = "Sales > Folder",
-        .children = QuickResponseDetailedData::List{QuickResponseDetailedData({.id = 1, .name = "kid"})},
+        .children =
+            QuickResponseDetailedData::List{QuickResponseDetailedData({.id = 1, .name = "kid"})},
         .parentCategoryId = 3,
     });
 }
@@ -65,11 +66,14 @@ TEST(QuickResponseDetailedDataJson, RejectsValuesOfTheWrongKindNamingTheField) {
 }
 
 TEST(QuickResponseDetailedDataJson, NullAndAbsentTakeTheDefaultsAndAreWrittenBack) {
-    const auto item = QuickResponseDetailedData::fromJson(json::parse(R"({"id": 5, "name": null, "parent": null})"));
-    EXPECT_EQ(item, QuickResponseDetailedData({.id = 5, .name = "", .sort = -1, .enableAI = false}));
-    EXPECT_EQ(item.toJson().dump(),
-              R"({"id":5,"name":"","sort":-1,"parentId":null,"parent":null,"text":null,"keywords":null,)"
-              R"("enableAI":false,"path":null,"children":null,"parentCategoryId":null})");
+    const auto item = QuickResponseDetailedData::fromJson(
+        json::parse(R"({"id": 5, "name": null, "parent": null})"));
+    EXPECT_EQ(item,
+              QuickResponseDetailedData({.id = 5, .name = "", .sort = -1, .enableAI = false}));
+    EXPECT_EQ(
+        item.toJson().dump(),
+        R"({"id":5,"name":"","sort":-1,"parentId":null,"parent":null,"text":null,"keywords":null,)"
+        R"("enableAI":false,"path":null,"children":null,"parentCategoryId":null})");
 }
 
 TEST(QuickResponseDetailedDataJson, RoundTripKeepsEveryFieldAndLargeIdsExactly) {
@@ -80,22 +84,29 @@ TEST(QuickResponseDetailedDataJson, RoundTripKeepsEveryFieldAndLargeIdsExactly) 
 }
 
 TEST(QuickResponseCategoryDataJson, EmptyChildrenDifferFromAbsentChildren) {
-    const auto empty = QuickResponseCategoryData::fromJson(json::parse(R"({"id": 3, "children": []})"));
+    const auto empty =
+        QuickResponseCategoryData::fromJson(json::parse(R"({"id": 3, "children": []})"));
     const auto none = QuickResponseCategoryData::fromJson(json::parse(R"({"id": 3})"));
     ASSERT_TRUE(empty.children().has_value());
     EXPECT_TRUE(empty.children()->empty());
     EXPECT_FALSE(none.children().has_value());
     EXPECT_NE(empty, none);
-    EXPECT_EQ(none.toJson().dump(), R"({"id":3,"name":null,"sort":null,"permission":null,"children":null})");
+    EXPECT_EQ(none.toJson().dump(),
+              R"({"id":3,"name":null,"sort":null,"permission":null,"children":null})");
 }
 
 TEST(QuickResponseCategoryDataJson, ABadItemFailsTheWholeList) {
     const auto read = [](const json& j) { return QuickResponseCategoryData::fromJson(j); };
-    EXPECT_EQ(rejectedField(read, R"({"id": 3, "children": [{"id": 1}, {"name": "no id"}]})"), "children[1].id");
+    EXPECT_EQ(rejectedField(read, R"({"id": 3, "children": [{"id": 1}, {"name": "no id"}]})"),
+              "children[1].id");
     EXPECT_EQ(rejectedField(read, R"({"id": 3, "sort": "1"})"), "sort");
     EXPECT_EQ(rejectedField(read, R"({"name": "Sales"})"), "id");
-    const auto list = QuickResponseCategoryData({.id = 3, .name = "Sales", .sort = 2, .permission = "all",
-                                                 .children = QuickResponseCategoryData::List{fullItem()}});
+    const auto list =
+        QuickResponseCategoryData({.id = 3,
+                                   .name = "Sales",
+                                   .sort = 2,
+                                   .permission = "all",
+                                   .children = QuickResponseCategoryData::List{fullItem()}});
     EXPECT_EQ(QuickResponseCategoryData::fromJson(reparsed(list.toJson())), list);
 }
 
@@ -110,14 +121,19 @@ TEST(ParentJson, BothMembersAreRequired) {
 TEST(QuickResponseRecordsEquality, ListsCompareElementByElementInOrder) {
     const auto a = QuickResponseDetailedData({.id = 1, .name = "a"});
     const auto b = QuickResponseDetailedData({.id = 2, .name = "b"});
-    const auto ab = QuickResponseCategoryData({.id = 9, .children = QuickResponseCategoryData::List{a, b}});
-    const auto ba = QuickResponseCategoryData({.id = 9, .children = QuickResponseCategoryData::List{b, a}});
-    const auto abAgain = QuickResponseCategoryData({.id = 9, .children = QuickResponseCategoryData::List{a, b}});
-    const auto abb = QuickResponseCategoryData({.id = 9, .children = QuickResponseCategoryData::List{a, b, b}});
+    const auto ab =
+        QuickResponseCategoryData({.id = 9, .children = QuickResponseCategoryData::List{a, b}});
+    const auto ba =
+        QuickResponseCategoryData({.id = 9, .children = QuickResponseCategoryData::List{b, a}});
+    const auto abAgain =
+        QuickResponseCategoryData({.id = 9, .children = QuickResponseCategoryData::List{a, b}});
+    const auto abb =
+        QuickResponseCategoryData({.id = 9, .children = QuickResponseCategoryData::List{a, b, b}});
     EXPECT_NE(ab, ba);
     EXPECT_NE(ab, abb);
     EXPECT_EQ(ab, abAgain);
-    EXPECT_EQ(std::hash<QuickResponseCategoryData>{}(ab), std::hash<QuickResponseCategoryData>{}(abAgain));
+    EXPECT_EQ(std::hash<QuickResponseCategoryData>{}(ab),
+              std::hash<QuickResponseCategoryData>{}(abAgain));
     EXPECT_NE(ab.hash(), ba.hash());
 
     std::unordered_set<QuickResponseDetailedData> items{fullItem(), fullItem(), a};
@@ -135,7 +151,8 @@ TEST(QuickResponseRecordsCopyWith, KeepsSetsAndClearsOptionalFields) {
     EXPECT_EQ(cleared.text(), item.text());
     EXPECT_EQ(cleared.children(), item.children());
 
-    const auto moved = item.copyWith({.name = "Renamed", .parentId = 71, .path = std::optional<std::string>()});
+    const auto moved =
+        item.copyWith({.name = "Renamed", .parentId = 71, .path = std::optional<std::string>()});
     EXPECT_EQ(moved.name(), "Renamed");
     EXPECT_EQ(moved.parentId(), 71);
     EXPECT_FALSE(moved.path().has_value());
@@ -148,29 +165,40 @@ TEST(QuickResponseRecordsCopyWith, KeepsSetsAndClearsOptionalFields) {
 
     const DownloadProgress progress;
     EXPECT_EQ(progress, DownloadProgress(0, 0, 0, 0));
-    EXPECT_EQ(progress.copyWith({.categoriesTotal = 5, .quickResponsesDone = 2}), DownloadProgress(5, 0, 0, 2));
+    EXPECT_EQ(progress.copyWith({.categoriesTotal = 5, .quickResponsesDone = 2}),
+              DownloadProgress(5, 0, 0, 2));
 }
 
 TEST(QuickResponseRecordsText, NamesEveryFieldInTableOrder) {
     EXPECT_EQ(Parent(3, "F").toString(), "Parent(id: 3, name: F)");
-    EXPECT_EQ(QuickResponseDetailedData({.id = 5, .name = "A", .children = QuickResponseDetailedData::List{}})
+    EXPECT_EQ(QuickResponseDetailedData(
+                  {.id = 5, .name = "A", .children = QuickResponseDetailedData::List{}})
                   .toString(),
-              "QuickResponseDetailedData(id: 5, name: A, sort: -1, parentId: null, parent: null, text: null, "
+              "QuickResponseDetailedData(id: 5, name: A, sort: -1, parentId: null, parent: null, "
+              "text: null, "
               "keywords: null, enableAI: false, path: null, children: [], parentCategoryId: null)");
-    EXPECT_EQ(QuickResponseCategoryData({.id = 1, .children = QuickResponseCategoryData::List{
-                                                      QuickResponseDetailedData({.id = 2, .parent = Parent(1, "p")})}})
-                  .toString(),
-              "QuickResponseCategoryData(id: 1, name: null, sort: null, permission: null, children: "
-              "[QuickResponseDetailedData(id: 2, name: , sort: -1, parentId: null, parent: Parent(id: 1, name: p), "
-              "text: null, keywords: null, enableAI: false, path: null, children: null, parentCategoryId: null)])");
+    EXPECT_EQ(
+        QuickResponseCategoryData(
+            {.id = 1,
+             .children = QuickResponseCategoryData::List{QuickResponseDetailedData(
+                 {.id = 2, .parent = Parent(1, "p")})}})
+            .toString(),
+        "QuickResponseCategoryData(id: 1, name: null, sort: null, permission: null, children: "
+        "[QuickResponseDetailedData(id: 2, name: , sort: -1, parentId: null, parent: Parent(id: 1, "
+        "name: p), "
+        "text: null, keywords: null, enableAI: false, path: null, children: null, "
+        "parentCategoryId: null)])");
     EXPECT_EQ(DownloadProgress(1, 2, 3, 4).toString(),
-              "DownloadProgress(categoriesTotal: 1, categoriesDone: 2, quickResponsesTotal: 3, quickResponsesDone: 4)");
+              "DownloadProgress(categoriesTotal: 1, categoriesDone: 2, quickResponsesTotal: 3, "
+              "quickResponsesDone: 4)");
 }
 
 TEST(QuickResponseTreeDataJson, WritesTheCategoriesUnderOneKey) {
-    const QuickResponseTreeData tree(QuickResponseTreeData::List{QuickResponseCategoryData({.id = 1, .name = "S"})});
-    EXPECT_EQ(tree.toJson().dump(),
-              R"({"categories":[{"id":1,"name":"S","sort":null,"permission":null,"children":null}]})");
+    const QuickResponseTreeData tree(
+        QuickResponseTreeData::List{QuickResponseCategoryData({.id = 1, .name = "S"})});
+    EXPECT_EQ(
+        tree.toJson().dump(),
+        R"({"categories":[{"id":1,"name":"S","sort":null,"permission":null,"children":null}]})");
     EXPECT_EQ(QuickResponseTreeData().toJson().dump(), R"({"categories":[]})");
     EXPECT_NE(tree, QuickResponseTreeData());
 }

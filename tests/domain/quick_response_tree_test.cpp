@@ -1,4 +1,3 @@
-#include "domain/tree/quick_response_paths.h"
 #include "domain/tree/quick_response_tree.h"
 
 #include <gtest/gtest.h>
@@ -7,20 +6,26 @@
 #include <random>
 #include <vector>
 
+#include "domain/tree/quick_response_paths.h"
+
 using namespace talvora;
 
 namespace {
 
 using Items = std::vector<QuickResponseDetailedData>;
 
-QuickResponseDetailedData item(std::int64_t id, const char* name, std::optional<std::int64_t> parentId = {}) {
-    return QuickResponseDetailedData({.id = id, .name = name, .sort = 100 - id, .parentId = parentId});
+QuickResponseDetailedData item(std::int64_t id, const char* name,
+                               std::optional<std::int64_t> parentId = {}) {
+    return QuickResponseDetailedData(
+        {.id = id, .name = name, .sort = 100 - id, .parentId = parentId});
 }
 
-QuickResponseCategoryData list(std::int64_t id, std::optional<std::string> name, std::optional<Items> items) {
+QuickResponseCategoryData list(std::int64_t id, std::optional<std::string> name,
+                               std::optional<Items> items) {
     std::optional<QuickResponseCategoryData::List> children;
     if (items) children = QuickResponseCategoryData::List(*items);
-    return QuickResponseCategoryData({.id = id, .name = std::move(name), .children = std::move(children)});
+    return QuickResponseCategoryData(
+        {.id = id, .name = std::move(name), .children = std::move(children)});
 }
 
 // "A<path>[kid, kid]" for an item, "List{item, item}" for a list; "List" when children are absent.
@@ -28,7 +33,8 @@ std::string render(const QuickResponseDetailedData& node) {
     std::string text = node.name() + "<" + node.path().value_or("-") + ">";
     if (node.children()) {
         text += "[";
-        for (std::size_t i = 0; i < node.children()->size(); ++i) text += (i ? ", " : "") + render((*node.children())[i]);
+        for (std::size_t i = 0; i < node.children()->size(); ++i)
+            text += (i ? ", " : "") + render((*node.children())[i]);
         text += "]";
     }
     return text;
@@ -59,11 +65,13 @@ QuickResponseDetailedData referenceSection(const QuickResponseDetailedData& fold
     const std::string kidsPath = *folder.path() + " > " + folder.name();
     Items placed;
     for (const auto& kid : kids) {
-        const bool hasKids = std::any_of(pool.begin(), pool.end(), [&](const auto& c) { return c.parentId() == kid.id(); });
+        const bool hasKids = std::any_of(pool.begin(), pool.end(),
+                                         [&](const auto& c) { return c.parentId() == kid.id(); });
         const auto withPath = kid.copyWith({.path = kidsPath});
         placed.push_back(hasKids ? referenceSection(withPath, pool) : withPath);
     }
-    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.id() < b.id(); });
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.id() < b.id(); });
     return folder.copyWith({.children = QuickResponseDetailedData::List(placed)});
 }
 
@@ -81,7 +89,8 @@ QuickResponseTreeData referenceTree(const std::vector<QuickResponseCategoryData>
             const auto withPath = t.copyWith({.path = l.name().value_or("Unknown")});
             placed.push_back(pool.empty() ? withPath : referenceSection(withPath, pool));
         }
-        std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.id() < b.id(); });
+        std::stable_sort(placed.begin(), placed.end(),
+                         [](const auto& a, const auto& b) { return a.id() < b.id(); });
         out.push_back(l.copyWith({.children = QuickResponseCategoryData::List(placed)}));
     }
     return QuickResponseTreeData(QuickResponseTreeData::List(out));
@@ -117,7 +126,8 @@ TEST(QuickResponseTree, AssemblesListsAndPaths) {
          "-{F<Unknown>[R<Unknown > F>]}",
          {{2, "Unknown > F"}, {1, "Unknown"}}},
         {"the first list holding the id wins; lists without children are skipped",
-         {list(1, "NoKids", std::nullopt), list(2, "First", Items{item(4, "x")}), list(3, "Second", Items{item(4, "y")})},
+         {list(1, "NoKids", std::nullopt), list(2, "First", Items{item(4, "x")}),
+          list(3, "Second", Items{item(4, "y")})},
          "NoKids | First{x<First>} | Second{y<Second>}",
          {{4, "First"}}},
         {"a cyclic chain is left out of the tree and its walk stops at the repeat",
@@ -129,8 +139,9 @@ TEST(QuickResponseTree, AssemblesListsAndPaths) {
          "L{first<L>[kid<L > first>], second<L>}",
          {{6, "L > first"}}},
         {"deep chain and siblings at every level",
-         {list(1, "L", Items{item(4, "d", 3), item(3, "c", 2), item(2, "b", 1), item(1, "a"), item(9, "z", 1),
-                             item(0, "y", 2)})},
+         {list(1, "L",
+               Items{item(4, "d", 3), item(3, "c", 2), item(2, "b", 1), item(1, "a"),
+                     item(9, "z", 1), item(0, "y", 2)})},
          "L{a<L>[b<L > a>[y<L > a > b>, c<L > a > b>[d<L > a > b > c>]], z<L > a>]}",
          {{4, "L > a > b > c"}, {0, "L > a > b"}}},
     };
@@ -148,8 +159,9 @@ TEST(QuickResponseTree, AssemblesListsAndPaths) {
 
 TEST(QuickResponseTree, PathFollowsTheReportedParentBeforeParentId) {
     const std::vector<QuickResponseCategoryData> lists{
-        list(1, "L", Items{item(1, "One"), item(2, "Two"),
-                           item(3, "Item", 1).copyWith({.parent = Parent(2, "Two as reported")})})};
+        list(1, "L",
+             Items{item(1, "One"), item(2, "Two"),
+                   item(3, "Item", 1).copyWith({.parent = Parent(2, "Two as reported")})})};
     EXPECT_EQ(getPathToQuickResp(lists, 3), "L > Two");
     EXPECT_EQ(QuickResponsePaths(lists).pathTo(3), "L > Two");
     EXPECT_EQ(render(rebuildQuickResponseTree(lists)), "L{One<L>[Item<L > One>], Two<L>}");
@@ -169,15 +181,20 @@ TEST(QuickResponseTree, MatchesTheStepwiseAssemblyOnRandomLists) {
                 std::optional<std::int64_t> parent;
                 if (random() % 4 != 0) parent = static_cast<std::int64_t>(random() % 32);
                 auto entry = item(id, ("n" + std::to_string(id)).c_str(), parent);
-                if (random() % 6 == 0) entry = entry.copyWith({.parent = Parent(static_cast<std::int64_t>(random() % 30), "p")});
+                if (random() % 6 == 0)
+                    entry = entry.copyWith(
+                        {.parent = Parent(static_cast<std::int64_t>(random() % 30), "p")});
                 items.push_back(entry);
             }
-            lists.push_back(list(l, random() % 5 ? std::optional<std::string>("L" + std::to_string(l)) : std::nullopt,
-                                 random() % 8 ? std::optional<Items>(items) : std::nullopt));
+            lists.push_back(list(
+                l,
+                random() % 5 ? std::optional<std::string>("L" + std::to_string(l)) : std::nullopt,
+                random() % 8 ? std::optional<Items>(items) : std::nullopt));
         }
         const auto tree = rebuildQuickResponseTree(lists);
         ASSERT_EQ(tree, referenceTree(lists)) << "round " << round;
         const QuickResponsePaths paths(lists);
-        for (std::int64_t id = -1; id < 32; ++id) ASSERT_EQ(paths.pathTo(id), getPathToQuickResp(lists, id)) << id;
+        for (std::int64_t id = -1; id < 32; ++id)
+            ASSERT_EQ(paths.pathTo(id), getPathToQuickResp(lists, id)) << id;
     }
 }

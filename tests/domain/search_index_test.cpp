@@ -1,16 +1,21 @@
 #include "domain/search/search_index.h"
-#include "domain/search/unicode_lower_case.h"
 
 #include <gtest/gtest.h>
+
+#include "domain/search/unicode_lower_case.h"
 
 using namespace talvora;
 
 namespace {
 
-QuickResponseDetailedData response(std::int64_t id, const char* name, std::optional<std::string> text,
+QuickResponseDetailedData response(std::int64_t id, const char* name,
+                                   std::optional<std::string> text,
                                    std::optional<std::string> keywords = {}) {
-    return QuickResponseDetailedData(
-        {.id = id, .name = name, .text = std::move(text), .keywords = std::move(keywords), .path = "Sales > Prices"});
+    return QuickResponseDetailedData({.id = id,
+                                      .name = name,
+                                      .text = std::move(text),
+                                      .keywords = std::move(keywords),
+                                      .path = "Sales > Prices"});
 }
 
 std::vector<std::int64_t> idsOf(const std::vector<QuickResponseDetailedData>& found) {
@@ -23,16 +28,17 @@ std::vector<std::int64_t> idsOf(const std::vector<QuickResponseDetailedData>& fo
 
 TEST(SearchIndex, FindsLowerCaseSubstringsInTextThenNameInSequenceOrder) {
     using namespace std::string_literals;
-    const auto responses = std::make_shared<const std::vector<QuickResponseDetailedData>>(std::vector{
-        response(30, "Greeting", "Our price list is attached."),
-        response(10, "Price of delivery", std::nullopt),
-        response(20, "Thanks", "thank you!", "price"),
-        response(40, "Привет", "ДОБРЫЙ ДЕНЬ, чем помочь?"),
-        response(50, "ab", "xy"),
-        response(60, "Nothing", "nospace"),
-        response(70, "İstanbul office", "Ünïcödé ΣΟΦΊΑ"),
-        response(80, "Nul", "before\0after"s),
-    });
+    const auto responses =
+        std::make_shared<const std::vector<QuickResponseDetailedData>>(std::vector{
+            response(30, "Greeting", "Our price list is attached."),
+            response(10, "Price of delivery", std::nullopt),
+            response(20, "Thanks", "thank you!", "price"),
+            response(40, "Привет", "ДОБРЫЙ ДЕНЬ, чем помочь?"),
+            response(50, "ab", "xy"),
+            response(60, "Nothing", "nospace"),
+            response(70, "İstanbul office", "Ünïcödé ΣΟΦΊΑ"),
+            response(80, "Nul", "before\0after"s),
+        });
     const SearchIndex index(responses);
     const struct {
         std::string query;
@@ -45,18 +51,19 @@ TEST(SearchIndex, FindsLowerCaseSubstringsInTextThenNameInSequenceOrder) {
         {"привет", {40}},
         {"добрый день", {40}},
         {"ПОМОЧЬ?", {40}},
-        {"yab", {}},             // the end of one text and the next name do not join
+        {"yab", {}},  // the end of one text and the next name do not join
         {"xy", {50}},
-        {"Sales", {}},           // the path is not searched
+        {"Sales", {}},  // the path is not searched
         {"thank", {20}},
-        {"istanbul", {70}},      // İ maps to i, whatever the machine's locale
+        {"istanbul", {70}},  // İ maps to i, whatever the machine's locale
         {"ünïcödé σοφία", {70}},
         {"e\0a"s, {80}},
         {"t\0g"s, {}},
         {"", {30, 10, 20, 40, 50, 60, 70, 80}},
         {"nothing at all", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(idsOf(index.search(c.query)), c.ids) << "query '" << c.query << "'";
+    for (const auto& c : cases)
+        EXPECT_EQ(idsOf(index.search(c.query)), c.ids) << "query '" << c.query << "'";
 }
 
 TEST(SearchIndex, WithoutResponsesFindsNothing) {
@@ -69,7 +76,8 @@ TEST(SearchIndex, WithoutResponsesFindsNothing) {
 TEST(SearchIndex, EveryMatchIsReportedOnceWithoutLimit) {
     std::vector<QuickResponseDetailedData> many;
     for (int i = 0; i < 5000; ++i) many.push_back(response(i, "a a a", "a a a a"));
-    const SearchIndex index(std::make_shared<const std::vector<QuickResponseDetailedData>>(std::move(many)));
+    const SearchIndex index(
+        std::make_shared<const std::vector<QuickResponseDetailedData>>(std::move(many)));
     const auto found = index.matchIndexes("a");
     ASSERT_EQ(found.size(), 5000u);
     for (std::size_t i = 0; i < found.size(); ++i) ASSERT_EQ(found[i], i);
@@ -80,6 +88,9 @@ TEST(UnicodeLowerCase, MapsCodePointsAndKeepsInvalidBytes) {
     EXPECT_EQ(toUnicodeLowerCase("PRICE Price"), "price price");
     EXPECT_EQ(toUnicodeLowerCase("ПРИВЕТ Ёж"), "привет ёж");
     EXPECT_EQ(toUnicodeLowerCase("ÀÉÎÕÜ ÇÃ"), "àéîõü çã");
-    EXPECT_EQ(toUnicodeLowerCase("\xff\xfe" "AB\xd0"s), "\xff\xfe" "ab\xd0"s);
+    EXPECT_EQ(toUnicodeLowerCase("\xff\xfe"
+                                 "AB\xd0"s),
+              "\xff\xfe"
+              "ab\xd0"s);
     EXPECT_EQ(toUnicodeLowerCase("🙂 OK"), "🙂 ok");
 }

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "domain/settings/locale_converter.h"
 #include "domain/settings/settings.h"
 #include "json_test_support.h"
-
-#include <gtest/gtest.h>
 
 using namespace talvora;
 using nlohmann::json;
@@ -20,7 +20,9 @@ TEST(SettingsJson, ReadsWithDefaults) {
         {R"({"locale": "ru", "themeMode": "system"})", "ru", ThemeMode::system},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Settings::fromJson(json::parse(c.json)), Settings(LanguageLocale(c.locale), c.themeMode)) << c.json;
+        EXPECT_EQ(Settings::fromJson(json::parse(c.json)),
+                  Settings(LanguageLocale(c.locale), c.themeMode))
+            << c.json;
     EXPECT_EQ(Settings(), Settings(LanguageLocale("en"), ThemeMode::light));
 }
 

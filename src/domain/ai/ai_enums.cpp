@@ -36,9 +36,13 @@ AppType appTypeFromJson(const nlohmann::json* value) {
     return enum_texts::fromJson(appTypes, *value).value_or(AppType::none);
 }
 
-std::string toString(LicenseStatus value) { return enum_texts::textForm("LicenseStatus", licenseStatuses, value); }
+std::string toString(LicenseStatus value) {
+    return enum_texts::textForm("LicenseStatus", licenseStatuses, value);
+}
 
-const char* toJsonText(LicenseStatus value) { return enum_texts::entryOf(licenseStatuses, value).jsonText; }
+const char* toJsonText(LicenseStatus value) {
+    return enum_texts::entryOf(licenseStatuses, value).jsonText;
+}
 
 LicenseStatus licenseStatusFromJson(const nlohmann::json* value) {
     if (!value) return LicenseStatus::failed;

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "domain/ai/bot.h"
 #include "domain/ai/chat_request.h"
 #include "domain/ai/generate_message_request.h"
@@ -5,8 +7,6 @@
 #include "domain/common/json_reader.h"
 #include "domain/common/json_writer.h"
 #include "domain/common/text_form.h"
-
-#include <utility>
 
 namespace talvora {
 namespace {
@@ -36,13 +36,20 @@ nlohmann::ordered_json Bot::toJson() const {
     return json;
 }
 
-std::size_t Bot::hash() const { return HashBuilder("Bot").add(_licenseId).add(_name).add(_models).value(); }
-
-std::string Bot::toString() const {
-    return text_form::Builder("Bot").field("licenseId", _licenseId).field("name", _name).field("models", _models).str();
+std::size_t Bot::hash() const {
+    return HashBuilder("Bot").add(_licenseId).add(_name).add(_models).value();
 }
 
-ChatRequest::ChatRequest(std::string role, std::string content) : _role(std::move(role)), _content(std::move(content)) {}
+std::string Bot::toString() const {
+    return text_form::Builder("Bot")
+        .field("licenseId", _licenseId)
+        .field("name", _name)
+        .field("models", _models)
+        .str();
+}
+
+ChatRequest::ChatRequest(std::string role, std::string content)
+    : _role(std::move(role)), _content(std::move(content)) {}
 
 ChatRequest ChatRequest::copyWith(const Changes& changes) const {
     return ChatRequest(changes.role.value_or(_role), changes.content.value_or(_content));
@@ -61,7 +68,9 @@ nlohmann::ordered_json ChatRequest::toJson() const {
     return json;
 }
 
-std::size_t ChatRequest::hash() const { return HashBuilder("ChatRequest").add(_role).add(_content).value(); }
+std::size_t ChatRequest::hash() const {
+    return HashBuilder("ChatRequest").add(_role).add(_content).value();
+}
 
 std::string ChatRequest::toString() const {
     return text_form::Builder("ChatRequest").field("role", _role).field("content", _content).str();

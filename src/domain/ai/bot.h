@@ -1,14 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
 #include "domain/ai/bot_model.h"
 #include "domain/common/immutable_list.h"
 #include "domain/common/record.h"
-
-#include <nlohmann/json.hpp>
-
-#include <cstdint>
-#include <optional>
-#include <string>
 
 namespace talvora {
 

@@ -1,13 +1,13 @@
 #include "domain/ai/bot_model.h"
 
+#include <cmath>
+#include <limits>
+#include <utility>
+
 #include "domain/common/hash_builder.h"
 #include "domain/common/json_reader.h"
 #include "domain/common/json_writer.h"
 #include "domain/common/text_form.h"
-
-#include <cmath>
-#include <limits>
-#include <utility>
 
 namespace talvora {
 namespace {
@@ -18,7 +18,8 @@ std::optional<std::int64_t> maxLengthOf(const nlohmann::json& json) {
     if (!value) return std::nullopt;
     if (value->is_number_unsigned()) {
         const auto number = value->get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
         return static_cast<std::int64_t>(number);
     }
     if (value->is_number_integer()) return value->get<std::int64_t>();

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "domain/common/record.h"
-#include "domain/common/update.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "domain/common/record.h"
+#include "domain/common/update.h"
 
 namespace talvora {
 

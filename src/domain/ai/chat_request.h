@@ -1,11 +1,10 @@
 #pragma once
 
-#include "domain/common/record.h"
-
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
+
+#include "domain/common/record.h"
 
 namespace talvora {
 

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
 #include "domain/ai/app_type.h"
 #include "domain/common/record.h"
 #include "domain/common/update.h"
-
-#include <nlohmann/json.hpp>
-
-#include <optional>
-#include <string>
 
 namespace talvora {
 

@@ -1,16 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
 #include "domain/ai/license_app.h"
 #include "domain/ai/license_status_data.h"
 #include "domain/common/immutable_list.h"
 #include "domain/common/record.h"
 #include "domain/common/update.h"
-
-#include <nlohmann/json.hpp>
-
-#include <cstdint>
-#include <optional>
-#include <string>
 
 namespace talvora {
 

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "domain/ai/license_app.h"
 #include "domain/ai/license_data.h"
 #include "domain/ai/license_status_data.h"
@@ -6,11 +8,10 @@
 #include "domain/common/json_writer.h"
 #include "domain/common/text_form.h"
 
-#include <utility>
-
 namespace talvora {
 
-LicenseStatusData::LicenseStatusData(std::optional<std::int64_t> id, LicenseStatus code) : _id(id), _code(code) {}
+LicenseStatusData::LicenseStatusData(std::optional<std::int64_t> id, LicenseStatus code)
+    : _id(id), _code(code) {}
 
 LicenseStatusData LicenseStatusData::copyWith(const Changes& changes) const {
     return LicenseStatusData(changes.id.applyTo(_id), changes.code.value_or(_code));
@@ -29,13 +30,16 @@ nlohmann::ordered_json LicenseStatusData::toJson() const {
     return json;
 }
 
-std::size_t LicenseStatusData::hash() const { return HashBuilder("LicenseStatusData").add(_id).add(_code).value(); }
+std::size_t LicenseStatusData::hash() const {
+    return HashBuilder("LicenseStatusData").add(_id).add(_code).value();
+}
 
 std::string LicenseStatusData::toString() const {
     return text_form::Builder("LicenseStatusData").field("id", _id).field("code", _code).str();
 }
 
-LicenseApp::LicenseApp(std::optional<std::string> name, AppType type) : _name(std::move(name)), _type(type) {}
+LicenseApp::LicenseApp(std::optional<std::string> name, AppType type)
+    : _name(std::move(name)), _type(type) {}
 
 LicenseApp LicenseApp::copyWith(const Changes& changes) const {
     return LicenseApp(changes.name.applyTo(_name), changes.type.value_or(_type));
@@ -54,7 +58,9 @@ nlohmann::ordered_json LicenseApp::toJson() const {
     return json;
 }
 
-std::size_t LicenseApp::hash() const { return HashBuilder("LicenseApp").add(_name).add(_type).value(); }
+std::size_t LicenseApp::hash() const {
+    return HashBuilder("LicenseApp").add(_name).add(_type).value();
+}
 
 std::string LicenseApp::toString() const {
     return text_form::Builder("LicenseApp").field("name", _name).field("type", _type).str();
@@ -83,7 +89,8 @@ LicenseData LicenseData::fromJson(const nlohmann::json& json) {
     using namespace json_reader;
     requireObject(json, "LicenseData");
     std::optional<LicenseStatusData> status;
-    if (const Json* value = present(json, "status")) status = nested(*value, "status", &LicenseStatusData::fromJson);
+    if (const Json* value = present(json, "status"))
+        status = nested(*value, "status", &LicenseStatusData::fromJson);
     return LicenseData({
         .licenseId = optInt(json, "licenseId"),
         .licenseTo = optInt(json, "licenseTo"),

@@ -1,14 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
 #include "domain/ai/license_status.h"
 #include "domain/common/record.h"
 #include "domain/common/update.h"
-
-#include <nlohmann/json.hpp>
-
-#include <cstdint>
-#include <optional>
-#include <string>
 
 namespace talvora {
 

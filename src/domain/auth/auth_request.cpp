@@ -1,10 +1,10 @@
 #include "domain/auth/auth_request.h"
 
+#include <utility>
+
 #include "domain/common/hash_builder.h"
 #include "domain/common/json_reader.h"
 #include "domain/common/text_form.h"
-
-#include <utility>
 
 namespace talvora {
 namespace {
@@ -34,7 +34,8 @@ AuthRequest AuthRequest::copyWith(const Changes& changes) const {
 AuthRequest AuthRequest::fromJson(const nlohmann::json& json) {
     using namespace json_reader;
     requireObject(json, "AuthRequest");
-    return AuthRequest(requiredText(json, "email"), requiredText(json, "password"), requiredText(json, "appId"));
+    return AuthRequest(requiredText(json, "email"), requiredText(json, "password"),
+                       requiredText(json, "appId"));
 }
 
 nlohmann::ordered_json AuthRequest::toJson() const {

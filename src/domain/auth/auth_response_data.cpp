@@ -1,10 +1,10 @@
 #include "domain/auth/auth_response_data.h"
 
+#include <utility>
+
 #include "domain/common/hash_builder.h"
 #include "domain/common/json_reader.h"
 #include "domain/common/text_form.h"
-
-#include <utility>
 
 namespace talvora {
 namespace {

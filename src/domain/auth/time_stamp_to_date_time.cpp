@@ -12,7 +12,8 @@ DateTime TimeStampToDateTime::fromTimestamp(std::int64_t seconds, const char* ke
     return DateTime(std::chrono::milliseconds(seconds * 1000));
 }
 
-std::optional<DateTime> TimeStampToDateTime::fromJson(const nlohmann::json& value, const char* key) {
+std::optional<DateTime> TimeStampToDateTime::fromJson(const nlohmann::json& value,
+                                                      const char* key) {
     if (value.is_null()) return std::nullopt;
     return fromTimestamp(json_reader::asInt(value, key), key);
 }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "domain/common/immutable_list.h"
-
-#include <cstddef>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,13 +10,16 @@
 #include <type_traits>
 #include <vector>
 
+#include "domain/common/immutable_list.h"
+
 namespace talvora {
 
 // Combines the record type with every field, lists element by element, so equal records hash
 // alike and a reordered list (almost always) does not.
 class HashBuilder {
 public:
-    explicit HashBuilder(std::string_view recordName) : _seed(std::hash<std::string_view>{}(recordName)) {}
+    explicit HashBuilder(std::string_view recordName)
+        : _seed(std::hash<std::string_view>{}(recordName)) {}
 
     template <typename T>
     HashBuilder& add(const T& value) {
@@ -39,7 +40,8 @@ private:
         if constexpr (requires { value.hash(); }) {
             return value.hash();
         } else if constexpr (std::is_enum_v<T>) {
-            return std::hash<std::underlying_type_t<T>>{}(static_cast<std::underlying_type_t<T>>(value));
+            return std::hash<std::underlying_type_t<T>>{}(
+                static_cast<std::underlying_type_t<T>>(value));
         } else {
             return std::hash<T>{}(value);
         }

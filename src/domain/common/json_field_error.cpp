@@ -12,7 +12,9 @@ std::string describe(const std::string& field, const std::string& reason) {
 }  // namespace
 
 JsonFieldError::JsonFieldError(std::string field, std::string reason)
-    : std::runtime_error(describe(field, reason)), _field(std::move(field)), _reason(std::move(reason)) {}
+    : std::runtime_error(describe(field, reason)),
+      _field(std::move(field)),
+      _reason(std::move(reason)) {}
 
 JsonFieldError JsonFieldError::within(const std::string& outerField) const {
     if (_field.empty()) return JsonFieldError(outerField, _reason);

@@ -6,23 +6,33 @@ namespace talvora::json_reader {
 
 std::string kindName(const Json& value) {
     switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::string: return "text";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a real number";
-    case Json::value_t::binary: return "binary data";
-    case Json::value_t::discarded: break;
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::string:
+            return "text";
+        case Json::value_t::boolean:
+            return "a boolean";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+            return "an integer";
+        case Json::value_t::number_float:
+            return "a real number";
+        case Json::value_t::binary:
+            return "binary data";
+        case Json::value_t::discarded:
+            break;
     }
     return "an invalid value";
 }
 
 void requireObject(const Json& value, const char* record) {
     if (!value.is_object())
-        throw JsonFieldError("", std::string(record) + ": expected an object, got " + kindName(value));
+        throw JsonFieldError("",
+                             std::string(record) + ": expected an object, got " + kindName(value));
 }
 
 const Json* present(const Json& object, const char* key) {
@@ -48,7 +58,8 @@ std::string asText(const Json& value, const char* key) {
 }
 
 bool asBool(const Json& value, const char* key) {
-    if (!value.is_boolean()) throw JsonFieldError(key, "expected a boolean, got " + kindName(value));
+    if (!value.is_boolean())
+        throw JsonFieldError(key, "expected a boolean, got " + kindName(value));
     return value.get<bool>();
 }
 

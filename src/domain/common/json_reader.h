@@ -3,15 +3,14 @@
 // Readers shared by the record codecs. Absent and null are the same to every reader; a present
 // value of another kind raises JsonFieldError naming the key.
 
-#include "domain/common/immutable_list.h"
-#include "domain/common/json_field_error.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "domain/common/immutable_list.h"
+#include "domain/common/json_field_error.h"
 
 namespace talvora::json_reader {
 

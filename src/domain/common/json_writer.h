@@ -1,10 +1,9 @@
 #pragma once
 
-#include "domain/common/immutable_list.h"
-
 #include <nlohmann/json.hpp>
-
 #include <optional>
+
+#include "domain/common/immutable_list.h"
 
 namespace talvora::json_writer {
 

@@ -3,8 +3,6 @@
 // The diagnostic text of a record: "Name(field: value, field: value)", absent as "null" and
 // lists as "[a, b]".
 
-#include "domain/common/immutable_list.h"
-
 #include <charconv>
 #include <concepts>
 #include <cstdint>
@@ -14,6 +12,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "domain/common/immutable_list.h"
+
 namespace talvora::text_form {
 
 inline void append(std::string& out, std::string_view text) { out += text; }
@@ -22,8 +22,8 @@ inline void append(std::string& out, const char* text) { out += text; }
 inline void append(std::string& out, bool flag) { out += flag ? "true" : "false"; }
 
 template <typename T>
-    requires(std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>)
-void append(std::string& out, T number) {
+requires(std::integral<T> && !std::same_as<T, bool> &&
+         !std::same_as<T, char>) void append(std::string& out, T number) {
     out += std::to_string(number);
 }
 
@@ -37,13 +37,11 @@ inline void append(std::string& out, double number) {
 }
 
 template <typename T>
-    requires requires(const T& record) { record.toString(); }
-void append(std::string& out, const T& record) {
-    out += record.toString();
-}
+requires requires(const T& record) { record.toString(); }
+void append(std::string& out, const T& record) { out += record.toString(); }
 
 template <typename T>
-    requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 void append(std::string& out, T value) {
     out += toString(value);  // found next to the enumeration
 }

@@ -22,23 +22,26 @@ template <typename T>
 class Update {
 public:
     Update() = default;
-    Update(Absent) : _kind(Kind::clear) {}  // NOLINT(google-explicit-constructor)
+    Update(Absent) : _kind(Kind::clear) {}          // NOLINT(google-explicit-constructor)
     Update(std::nullopt_t) : _kind(Kind::clear) {}  // NOLINT(google-explicit-constructor)
-    Update(std::optional<T> value)  // NOLINT(google-explicit-constructor)
+    Update(std::optional<T> value)                  // NOLINT(google-explicit-constructor)
         : _kind(value ? Kind::set : Kind::clear), _value(std::move(value)) {}
 
     template <typename U>
-        requires(std::constructible_from<T, U> && !std::same_as<std::remove_cvref_t<U>, Absent> &&
-                 !std::same_as<std::remove_cvref_t<U>, std::nullopt_t> &&
-                 !std::same_as<std::remove_cvref_t<U>, std::optional<T>> &&
-                 !std::same_as<std::remove_cvref_t<U>, Update>)
-    Update(U&& value)  // NOLINT(google-explicit-constructor)
+    requires(std::constructible_from<T, U> && !std::same_as<std::remove_cvref_t<U>, Absent> &&
+             !std::same_as<std::remove_cvref_t<U>, std::nullopt_t> &&
+             !std::same_as<std::remove_cvref_t<U>, std::optional<T>> &&
+             !std::same_as<std::remove_cvref_t<U>, Update>)
+        Update(U&& value)  // NOLINT(google-explicit-constructor)
         : _kind(Kind::set), _value(T(std::forward<U>(value))) {}
 
     bool keeps() const { return _kind == Kind::keep; }
 
-    std::optional<T> applyTo(const std::optional<T>& current) const {
+    std::optional<T> applyTo(const std::optional<T>& current) const& {
         return _kind == Kind::keep ? current : _value;
+    }
+    std::optional<T> applyTo(const std::optional<T>& current) && {
+        return _kind == Kind::keep ? current : std::move(_value);
     }
 
 private:

@@ -56,7 +56,8 @@ const char* toJsonText(QuickResponseEventType value) {
 
 QuickResponseEventType quickResponseEventTypeFromJson(const nlohmann::json* value) {
     if (!value) return QuickResponseEventType::unsupported;
-    return enum_texts::fromJson(quickResponseEventTypes, *value).value_or(QuickResponseEventType::unsupported);
+    return enum_texts::fromJson(quickResponseEventTypes, *value)
+        .value_or(QuickResponseEventType::unsupported);
 }
 
 std::string toString(QuickResponseListEventType value) {

@@ -1,10 +1,10 @@
+#include <utility>
+
 #include "domain/common/hash_builder.h"
 #include "domain/common/json_reader.h"
 #include "domain/common/text_form.h"
 #include "domain/push/quick_response_event.h"
 #include "domain/push/quick_response_list_event.h"
-
-#include <utility>
 
 namespace talvora {
 
@@ -20,9 +20,9 @@ QuickResponseListEvent QuickResponseListEvent::copyWith(const Changes& changes) 
 QuickResponseListEvent QuickResponseListEvent::fromJson(const nlohmann::json& json) {
     using namespace json_reader;
     requireObject(json, "QuickResponseListEvent");
-    return QuickResponseListEvent(
-        quickResponseListEventTypeFromJson(present(json, "type")),
-        nested(requiredMember(json, "quickResponseList"), "quickResponseList", QuickResponseCategoryData::fromJson));
+    return QuickResponseListEvent(quickResponseListEventTypeFromJson(present(json, "type")),
+                                  nested(requiredMember(json, "quickResponseList"),
+                                         "quickResponseList", QuickResponseCategoryData::fromJson));
 }
 
 nlohmann::ordered_json QuickResponseListEvent::toJson() const {
@@ -43,22 +43,27 @@ std::string QuickResponseListEvent::toString() const {
         .str();
 }
 
-QuickResponseEvent::QuickResponseEvent(QuickResponseEventType type, QuickResponseCategoryData quickResponseList,
+QuickResponseEvent::QuickResponseEvent(QuickResponseEventType type,
+                                       QuickResponseCategoryData quickResponseList,
                                        QuickResponseDetailedData quickResponse)
-    : _type(type), _quickResponseList(std::move(quickResponseList)), _quickResponse(std::move(quickResponse)) {}
+    : _type(type),
+      _quickResponseList(std::move(quickResponseList)),
+      _quickResponse(std::move(quickResponse)) {}
 
 QuickResponseEvent QuickResponseEvent::copyWith(const Changes& changes) const {
-    return QuickResponseEvent(changes.type.value_or(_type), changes.quickResponseList.value_or(_quickResponseList),
+    return QuickResponseEvent(changes.type.value_or(_type),
+                              changes.quickResponseList.value_or(_quickResponseList),
                               changes.quickResponse.value_or(_quickResponse));
 }
 
 QuickResponseEvent QuickResponseEvent::fromJson(const nlohmann::json& json) {
     using namespace json_reader;
     requireObject(json, "QuickResponseEvent");
-    return QuickResponseEvent(
-        quickResponseEventTypeFromJson(present(json, "type")),
-        nested(requiredMember(json, "quickResponseList"), "quickResponseList", QuickResponseCategoryData::fromJson),
-        nested(requiredMember(json, "quickResponse"), "quickResponse", QuickResponseDetailedData::fromJson));
+    return QuickResponseEvent(quickResponseEventTypeFromJson(present(json, "type")),
+                              nested(requiredMember(json, "quickResponseList"), "quickResponseList",
+                                     QuickResponseCategoryData::fromJson),
+                              nested(requiredMember(json, "quickResponse"), "quickResponse",
+                                     QuickResponseDetailedData::fromJson));
 }
 
 nlohmann::ordered_json QuickResponseEvent::toJson() const {
@@ -70,7 +75,11 @@ nlohmann::ordered_json QuickResponseEvent::toJson() const {
 }
 
 std::size_t QuickResponseEvent::hash() const {
-    return HashBuilder("QuickResponseEvent").add(_type).add(_quickResponseList).add(_quickResponse).value();
+    return HashBuilder("QuickResponseEvent")
+        .add(_type)
+        .add(_quickResponseList)
+        .add(_quickResponse)
+        .value();
 }
 
 std::string QuickResponseEvent::toString() const {

@@ -1,15 +1,14 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "domain/common/json_reader.h"
 #include "domain/push/pusher_payload_data.h"
 #include "domain/push/quick_response_event.h"
 #include "domain/push/quick_response_list_event.h"
-
-#include <nlohmann/json.hpp>
-
-#include <optional>
-#include <string>
-#include <utility>
 
 namespace talvora {
 
@@ -29,7 +28,8 @@ public:
     static PusherEventData fromJson(const nlohmann::json& json) {
         using namespace json_reader;
         requireObject(json, "PusherEventData");
-        auto payload = nested(requiredMember(json, "payload"), "payload", &PusherPayloadData<Event>::fromJson);
+        auto payload =
+            nested(requiredMember(json, "payload"), "payload", &PusherPayloadData<Event>::fromJson);
         return PusherEventData(std::move(payload), optText(json, "queue"));
     }
 

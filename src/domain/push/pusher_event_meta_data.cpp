@@ -1,11 +1,11 @@
 #include "domain/push/pusher_event_meta_data.h"
 
+#include <utility>
+
 #include "domain/common/hash_builder.h"
 #include "domain/common/json_reader.h"
 #include "domain/common/json_writer.h"
 #include "domain/common/text_form.h"
-
-#include <utility>
 
 namespace talvora {
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+#include <utility>
+
 #include "domain/common/immutable_list.h"
 #include "domain/common/json_reader.h"
 #include "domain/push/pusher_event_meta_data.h"
-
-#include <nlohmann/json.hpp>
-
-#include <utility>
 
 namespace talvora {
 

@@ -1,14 +1,13 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
 #include "domain/common/record.h"
 #include "domain/push/quick_response_event_type.h"
 #include "domain/quick_responses/quick_response_category_data.h"
 #include "domain/quick_responses/quick_response_detailed_data.h"
-
-#include <nlohmann/json.hpp>
-
-#include <optional>
-#include <string>
 
 namespace talvora {
 

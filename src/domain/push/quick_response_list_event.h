@@ -1,13 +1,12 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
 #include "domain/common/record.h"
 #include "domain/push/quick_response_list_event_type.h"
 #include "domain/quick_responses/quick_response_category_data.h"
-
-#include <nlohmann/json.hpp>
-
-#include <optional>
-#include <string>
 
 namespace talvora {
 
@@ -21,7 +20,8 @@ public:
         std::optional<QuickResponseCategoryData> quickResponseList{};
     };
 
-    QuickResponseListEvent(QuickResponseListEventType type, QuickResponseCategoryData quickResponseList);
+    QuickResponseListEvent(QuickResponseListEventType type,
+                           QuickResponseCategoryData quickResponseList);
 
     QuickResponseListEventType type() const { return _type; }
     const QuickResponseCategoryData& quickResponseList() const { return _quickResponseList; }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "domain/common/record.h"
-
 #include <optional>
 #include <string>
+
+#include "domain/common/record.h"
 
 namespace talvora {
 
@@ -21,7 +21,8 @@ public:
 
     // All zeros: the start value and the value of a reset.
     DownloadProgress() = default;
-    DownloadProgress(int categoriesTotal, int categoriesDone, int quickResponsesTotal, int quickResponsesDone);
+    DownloadProgress(int categoriesTotal, int categoriesDone, int quickResponsesTotal,
+                     int quickResponsesDone);
 
     int categoriesTotal() const { return _categoriesTotal; }
     int categoriesDone() const { return _categoriesDone; }

@@ -1,10 +1,10 @@
 #include "domain/quick_responses/parent.h"
 
+#include <utility>
+
 #include "domain/common/hash_builder.h"
 #include "domain/common/json_reader.h"
 #include "domain/common/text_form.h"
-
-#include <utility>
 
 namespace talvora {
 
@@ -27,9 +27,7 @@ nlohmann::ordered_json Parent::toJson() const {
     return json;
 }
 
-std::size_t Parent::hash() const {
-    return HashBuilder("Parent").add(_id).add(_name).value();
-}
+std::size_t Parent::hash() const { return HashBuilder("Parent").add(_id).add(_name).value(); }
 
 std::string Parent::toString() const {
     return text_form::Builder("Parent").field("id", _id).field("name", _name).str();

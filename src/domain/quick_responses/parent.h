@@ -1,12 +1,11 @@
 #pragma once
 
-#include "domain/common/record.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "domain/common/record.h"
 
 namespace talvora {
 

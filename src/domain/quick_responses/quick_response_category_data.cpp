@@ -1,11 +1,11 @@
 #include "domain/quick_responses/quick_response_category_data.h"
 
+#include <utility>
+
 #include "domain/common/hash_builder.h"
 #include "domain/common/json_reader.h"
 #include "domain/common/json_writer.h"
 #include "domain/common/text_form.h"
-
-#include <utility>
 
 namespace talvora {
 
@@ -16,13 +16,13 @@ QuickResponseCategoryData::QuickResponseCategoryData(Fields fields)
       _permission(std::move(fields.permission)),
       _children(std::move(fields.children)) {}
 
-QuickResponseCategoryData QuickResponseCategoryData::copyWith(const Changes& changes) const {
+QuickResponseCategoryData QuickResponseCategoryData::copyWith(Changes changes) const {
     return QuickResponseCategoryData({
         .id = _id,
-        .name = changes.name.applyTo(_name),
-        .sort = changes.sort.applyTo(_sort),
-        .permission = changes.permission.applyTo(_permission),
-        .children = changes.children.applyTo(_children),
+        .name = std::move(changes.name).applyTo(_name),
+        .sort = std::move(changes.sort).applyTo(_sort),
+        .permission = std::move(changes.permission).applyTo(_permission),
+        .children = std::move(changes.children).applyTo(_children),
     });
 }
 
@@ -34,7 +34,8 @@ QuickResponseCategoryData QuickResponseCategoryData::fromJson(const nlohmann::js
         .name = optText(json, "name"),
         .sort = optInt(json, "sort"),
         .permission = optText(json, "permission"),
-        .children = optList<QuickResponseDetailedData>(json, "children", &QuickResponseDetailedData::fromJson),
+        .children = optList<QuickResponseDetailedData>(json, "children",
+                                                       &QuickResponseDetailedData::fromJson),
     });
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
 #include "domain/common/immutable_list.h"
 #include "domain/common/record.h"
 #include "domain/common/update.h"
 #include "domain/quick_responses/quick_response_detailed_data.h"
-
-#include <nlohmann/json.hpp>
-
-#include <cstdint>
-#include <optional>
-#include <string>
 
 namespace talvora {
 
@@ -44,7 +43,7 @@ public:
     const std::optional<std::string>& permission() const { return _permission; }
     const std::optional<List>& children() const { return _children; }
 
-    QuickResponseCategoryData copyWith(const Changes& changes) const;
+    QuickResponseCategoryData copyWith(Changes changes) const;
 
     static QuickResponseCategoryData fromJson(const nlohmann::json& json);
     nlohmann::ordered_json toJson() const;

@@ -1,11 +1,11 @@
 #include "domain/quick_responses/quick_response_detailed_data.h"
 
+#include <utility>
+
 #include "domain/common/hash_builder.h"
 #include "domain/common/json_reader.h"
 #include "domain/common/json_writer.h"
 #include "domain/common/text_form.h"
-
-#include <utility>
 
 namespace talvora {
 
@@ -15,34 +15,47 @@ QuickResponseDetailedData::QuickResponseDetailedData(Fields fields)
       _sort(fields.sort),
       _parentId(fields.parentId),
       _parent(std::move(fields.parent)),
-      _text(std::move(fields.text)),
-      _keywords(std::move(fields.keywords)),
+      _text(SharedValue(std::move(fields.text))),
+      _keywords(SharedValue(std::move(fields.keywords))),
       _enableAI(fields.enableAI),
-      _path(std::move(fields.path)),
+      _path(SharedValue(std::move(fields.path))),
       _children(std::move(fields.children)),
       _parentCategoryId(fields.parentCategoryId) {}
 
-QuickResponseDetailedData QuickResponseDetailedData::copyWith(const Changes& changes) const {
-    return QuickResponseDetailedData({
-        .id = _id,
-        .name = changes.name.value_or(_name),
-        .sort = changes.sort.value_or(_sort),
-        .parentId = changes.parentId.applyTo(_parentId),
-        .parent = changes.parent.applyTo(_parent),
-        .text = changes.text.applyTo(_text),
-        .keywords = changes.keywords.applyTo(_keywords),
-        .enableAI = changes.enableAI.value_or(_enableAI),
-        .path = changes.path.applyTo(_path),
-        .children = changes.children.applyTo(_children),
-        .parentCategoryId = changes.parentCategoryId.applyTo(_parentCategoryId),
-    });
+QuickResponseDetailedData QuickResponseDetailedData::copyWith(Changes changes) const {
+    QuickResponseDetailedData copy;
+    copy._id = _id;
+    copy._name = std::move(changes.name).value_or(_name);
+    copy._sort = changes.sort.value_or(_sort);
+    copy._parentId = changes.parentId.applyTo(_parentId);
+    copy._parent = std::move(changes.parent).applyTo(_parent);
+    copy._text =
+        changes.text.keeps() ? _text : SharedValue(std::move(changes.text).applyTo(std::nullopt));
+    copy._keywords = changes.keywords.keeps()
+                         ? _keywords
+                         : SharedValue(std::move(changes.keywords).applyTo(std::nullopt));
+    copy._enableAI = changes.enableAI.value_or(_enableAI);
+    copy._path =
+        changes.path.keeps() ? _path : SharedValue(std::move(changes.path).applyTo(std::nullopt));
+    copy._children = std::move(changes.children).applyTo(_children);
+    copy._parentCategoryId = changes.parentCategoryId.applyTo(_parentCategoryId);
+    return copy;
+}
+
+QuickResponseDetailedData QuickResponseDetailedData::placedAt(const SharedText& path,
+                                                              std::optional<List> children) const {
+    QuickResponseDetailedData copy = *this;
+    copy._path = path;
+    if (children) copy._children = std::move(children);
+    return copy;
 }
 
 QuickResponseDetailedData QuickResponseDetailedData::fromJson(const nlohmann::json& json) {
     using namespace json_reader;
     requireObject(json, "QuickResponseDetailedData");
     std::optional<Parent> parent;
-    if (const Json* value = present(json, "parent")) parent = nested(*value, "parent", Parent::fromJson);
+    if (const Json* value = present(json, "parent"))
+        parent = nested(*value, "parent", Parent::fromJson);
     return QuickResponseDetailedData({
         .id = requiredInt(json, "id"),
         .name = optText(json, "name").value_or(""),
@@ -53,7 +66,8 @@ QuickResponseDetailedData QuickResponseDetailedData::fromJson(const nlohmann::js
         .keywords = optText(json, "keywords"),
         .enableAI = optBool(json, "enableAI").value_or(false),
         .path = optText(json, "path"),
-        .children = optList<QuickResponseDetailedData>(json, "children", &QuickResponseDetailedData::fromJson),
+        .children = optList<QuickResponseDetailedData>(json, "children",
+                                                       &QuickResponseDetailedData::fromJson),
         .parentCategoryId = optInt(json, "parentCategoryId"),
     });
 }
@@ -66,10 +80,10 @@ nlohmann::ordered_json QuickResponseDetailedData::toJson() const {
     json["sort"] = _sort;
     json["parentId"] = value(_parentId);
     json["parent"] = value(_parent);
-    json["text"] = value(_text);
-    json["keywords"] = value(_keywords);
+    json["text"] = value(_text.get());
+    json["keywords"] = value(_keywords.get());
     json["enableAI"] = _enableAI;
-    json["path"] = value(_path);
+    json["path"] = value(_path.get());
     json["children"] = value(_children);
     json["parentCategoryId"] = value(_parentCategoryId);
     return json;
@@ -82,10 +96,10 @@ std::size_t QuickResponseDetailedData::hash() const {
         .add(_sort)
         .add(_parentId)
         .add(_parent)
-        .add(_text)
-        .add(_keywords)
+        .add(_text.get())
+        .add(_keywords.get())
         .add(_enableAI)
-        .add(_path)
+        .add(_path.get())
         .add(_children)
         .add(_parentCategoryId)
         .value();
@@ -98,10 +112,10 @@ std::string QuickResponseDetailedData::toString() const {
         .field("sort", _sort)
         .field("parentId", _parentId)
         .field("parent", _parent)
-        .field("text", _text)
-        .field("keywords", _keywords)
+        .field("text", _text.get())
+        .field("keywords", _keywords.get())
         .field("enableAI", _enableAI)
-        .field("path", _path)
+        .field("path", _path.get())
         .field("children", _children)
         .field("parentCategoryId", _parentCategoryId)
         .str();

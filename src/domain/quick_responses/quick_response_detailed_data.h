@@ -1,15 +1,15 @@
 #pragma once
 
-#include "domain/common/immutable_list.h"
-#include "domain/common/record.h"
-#include "domain/common/update.h"
-#include "domain/quick_responses/parent.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "domain/common/immutable_list.h"
+#include "domain/common/record.h"
+#include "domain/common/shared_value.h"
+#include "domain/common/update.h"
+#include "domain/quick_responses/parent.h"
 
 namespace talvora {
 
@@ -19,6 +19,7 @@ class QuickResponseDetailedData {
 public:
     using IsDomainRecord = void;
     using List = ImmutableList<QuickResponseDetailedData>;
+    using SharedText = SharedValue<std::optional<std::string>>;
 
     // Every field, for construction: QuickResponseDetailedData({.id = 7, .name = "A"}).
     struct Fields {
@@ -57,14 +58,18 @@ public:
     std::int64_t sort() const { return _sort; }
     const std::optional<std::int64_t>& parentId() const { return _parentId; }
     const std::optional<Parent>& parent() const { return _parent; }
-    const std::optional<std::string>& text() const { return _text; }
-    const std::optional<std::string>& keywords() const { return _keywords; }
+    const std::optional<std::string>& text() const { return _text.get(); }
+    const std::optional<std::string>& keywords() const { return _keywords.get(); }
     bool enableAI() const { return _enableAI; }
-    const std::optional<std::string>& path() const { return _path; }
+    const std::optional<std::string>& path() const { return _path.get(); }
     const std::optional<List>& children() const { return _children; }
     const std::optional<std::int64_t>& parentCategoryId() const { return _parentCategoryId; }
 
-    QuickResponseDetailedData copyWith(const Changes& changes) const;
+    QuickResponseDetailedData copyWith(Changes changes) const;
+    // A copy with this path, shared with every other item given the same SharedText, and,
+    // when given, these children. Assembling the tree places thousands of items this way.
+    QuickResponseDetailedData placedAt(const SharedText& path,
+                                       std::optional<List> children = std::nullopt) const;
 
     // Raises JsonFieldError for a missing or wrongly typed "id" or any value of the wrong kind.
     static QuickResponseDetailedData fromJson(const nlohmann::json& json);
@@ -76,15 +81,18 @@ public:
     bool operator==(const QuickResponseDetailedData&) const = default;
 
 private:
+    QuickResponseDetailedData() = default;
+
     std::int64_t _id;
     std::string _name;
     std::int64_t _sort;
     std::optional<std::int64_t> _parentId;
     std::optional<Parent> _parent;
-    std::optional<std::string> _text;
-    std::optional<std::string> _keywords;
+    // Shared between copies: the longest fields, and copies are frequent.
+    SharedValue<std::optional<std::string>> _text;
+    SharedValue<std::optional<std::string>> _keywords;
     bool _enableAI;
-    std::optional<std::string> _path;
+    SharedText _path;
     std::optional<List> _children;
     std::optional<std::int64_t> _parentCategoryId;
 };

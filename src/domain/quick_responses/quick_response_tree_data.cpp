@@ -1,14 +1,15 @@
 #include "domain/quick_responses/quick_response_tree_data.h"
 
+#include <utility>
+
 #include "domain/common/hash_builder.h"
 #include "domain/common/json_writer.h"
 #include "domain/common/text_form.h"
 
-#include <utility>
-
 namespace talvora {
 
-QuickResponseTreeData::QuickResponseTreeData(List categories) : _categories(std::move(categories)) {}
+QuickResponseTreeData::QuickResponseTreeData(List categories)
+    : _categories(std::move(categories)) {}
 
 QuickResponseTreeData QuickResponseTreeData::copyWith(const Changes& changes) const {
     return QuickResponseTreeData(changes.categories.value_or(_categories));

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
 #include "domain/common/immutable_list.h"
 #include "domain/common/record.h"
 #include "domain/quick_responses/quick_response_category_data.h"
-
-#include <nlohmann/json.hpp>
-
-#include <optional>
-#include <string>
 
 namespace talvora {
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "domain/quick_responses/quick_response_category_data.h"
-#include "domain/quick_responses/quick_response_detailed_data.h"
-
 #include <any>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "domain/quick_responses/quick_response_category_data.h"
+#include "domain/quick_responses/quick_response_detailed_data.h"
 
 namespace talvora {
 

@@ -1,11 +1,11 @@
 #include "domain/search/search_index.h"
 
-#include "domain/search/unicode_lower_case.h"
-
 #include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <utility>
+
+#include "domain/search/unicode_lower_case.h"
 
 namespace talvora {
 
@@ -41,7 +41,8 @@ std::vector<std::size_t> SearchIndex::matchIndexes(std::string_view query) const
         // A NUL in the query could match across our separators: fold each piece again instead.
         for (std::size_t i = 0; i < _responses->size(); ++i) {
             const auto& response = (*_responses)[i];
-            if ((response.text() && toUnicodeLowerCase(*response.text()).find(needle) != std::string::npos) ||
+            if ((response.text() &&
+                 toUnicodeLowerCase(*response.text()).find(needle) != std::string::npos) ||
                 toUnicodeLowerCase(response.name()).find(needle) != std::string::npos)
                 matches.push_back(i);
         }
@@ -59,9 +60,10 @@ std::vector<std::size_t> SearchIndex::matchIndexes(std::string_view query) const
         if (!hit) break;
         const auto offset = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
         // Hits come in increasing order, so the owner is found from the last one onwards.
-        item = static_cast<std::size_t>(std::upper_bound(_ends.begin() + static_cast<std::ptrdiff_t>(item),
-                                                         _ends.end(), offset) -
-                                        _ends.begin());
+        item = static_cast<std::size_t>(
+            std::upper_bound(_ends.begin() + static_cast<std::ptrdiff_t>(item), _ends.end(),
+                             offset) -
+            _ends.begin());
         matches.push_back(item);
         position = _ends[item];
         ++item;

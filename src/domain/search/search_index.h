@@ -1,12 +1,12 @@
 #pragma once
 
-#include "domain/quick_responses/quick_response_detailed_data.h"
-
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "domain/quick_responses/quick_response_detailed_data.h"
 
 namespace talvora {
 

@@ -25,7 +25,8 @@ std::string toUnicodeLowerCase(std::string_view text) {
         UChar32 codePoint = 0;
         U8_NEXT(bytes, offset, length, codePoint);
         if (codePoint < 0) {
-            lowered.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start)));
+            lowered.append(text.substr(static_cast<std::size_t>(start),
+                                       static_cast<std::size_t>(offset - start)));
             continue;
         }
         std::uint8_t encoded[U8_MAX_LENGTH];

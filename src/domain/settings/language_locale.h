@@ -1,8 +1,8 @@
 #pragma once
 
-#include "domain/common/record.h"
-
 #include <string>
+
+#include "domain/common/record.h"
 
 namespace talvora {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "domain/settings/language_locale.h"
-
 #include <nlohmann/json.hpp>
+
+#include "domain/settings/language_locale.h"
 
 namespace talvora {
 

@@ -1,12 +1,12 @@
 #include "domain/settings/settings.h"
 
+#include <utility>
+
 #include "domain/common/enum_texts.h"
 #include "domain/common/hash_builder.h"
 #include "domain/common/json_reader.h"
 #include "domain/common/text_form.h"
 #include "domain/settings/locale_converter.h"
-
-#include <utility>
 
 namespace talvora {
 namespace {
@@ -21,19 +21,24 @@ constexpr std::array<Entry<ThemeMode>, 3> themeModes{{
 
 }  // namespace
 
-std::string toString(ThemeMode value) { return enum_texts::textForm("ThemeMode", themeModes, value); }
+std::string toString(ThemeMode value) {
+    return enum_texts::textForm("ThemeMode", themeModes, value);
+}
 
 const char* toJsonText(ThemeMode value) { return enum_texts::entryOf(themeModes, value).jsonText; }
 
 ThemeMode themeModeFromJson(const nlohmann::json* value, const char* key) {
     if (!value || value->is_null()) return ThemeMode::light;
     if (const auto mode = enum_texts::fromJson(themeModes, *value)) return *mode;
-    throw JsonFieldError(key, "unsupported value; supported values: " + enum_texts::supportedTexts(themeModes));
+    throw JsonFieldError(
+        key, "unsupported value; supported values: " + enum_texts::supportedTexts(themeModes));
 }
 
 LanguageLocale::LanguageLocale(std::string languageCode) : _languageCode(std::move(languageCode)) {}
 
-std::size_t LanguageLocale::hash() const { return HashBuilder("LanguageLocale").add(_languageCode).value(); }
+std::size_t LanguageLocale::hash() const {
+    return HashBuilder("LanguageLocale").add(_languageCode).value();
+}
 
 std::string LanguageLocale::toString() const { return _languageCode; }
 
@@ -41,11 +46,14 @@ LanguageLocale LocaleConverter::fromJson(const nlohmann::json& value) {
     return LanguageLocale(json_reader::asText(value, "locale"));
 }
 
-nlohmann::ordered_json LocaleConverter::toJson(const LanguageLocale& locale) { return locale.languageCode(); }
+nlohmann::ordered_json LocaleConverter::toJson(const LanguageLocale& locale) {
+    return locale.languageCode();
+}
 
 Settings::Settings() : _locale("en"), _themeMode(ThemeMode::light) {}
 
-Settings::Settings(LanguageLocale locale, ThemeMode themeMode) : _locale(std::move(locale)), _themeMode(themeMode) {}
+Settings::Settings(LanguageLocale locale, ThemeMode themeMode)
+    : _locale(std::move(locale)), _themeMode(themeMode) {}
 
 Settings Settings::copyWith(const Changes& changes) const {
     return Settings(changes.locale.value_or(_locale), changes.themeMode.value_or(_themeMode));
@@ -66,10 +74,15 @@ nlohmann::ordered_json Settings::toJson() const {
     return json;
 }
 
-std::size_t Settings::hash() const { return HashBuilder("Settings").add(_locale).add(_themeMode).value(); }
+std::size_t Settings::hash() const {
+    return HashBuilder("Settings").add(_locale).add(_themeMode).value();
+}
 
 std::string Settings::toString() const {
-    return text_form::Builder("Settings").field("locale", _locale).field("themeMode", _themeMode).str();
+    return text_form::Builder("Settings")
+        .field("locale", _locale)
+        .field("themeMode", _themeMode)
+        .str();
 }
 
 }  // namespace talvora

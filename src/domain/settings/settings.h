@@ -1,13 +1,12 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
 #include "domain/common/record.h"
 #include "domain/settings/language_locale.h"
 #include "domain/settings/theme_mode.h"
-
-#include <nlohmann/json.hpp>
-
-#include <optional>
-#include <string>
 
 namespace talvora {
 

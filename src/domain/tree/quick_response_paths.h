@@ -1,13 +1,13 @@
 #pragma once
 
-#include "domain/quick_responses/quick_response_category_data.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "domain/quick_responses/quick_response_category_data.h"
 
 namespace talvora {
 

@@ -1,12 +1,12 @@
 #include "domain/tree/quick_response_tree.h"
 
-#include "domain/tree/quick_response_paths.h"
-
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "domain/tree/quick_response_paths.h"
 
 namespace talvora {
 namespace {
@@ -14,7 +14,18 @@ namespace {
 constexpr const char* unknownListName = "Unknown";
 constexpr const char* pathSeparator = " > ";
 
-bool byId(const QuickResponseDetailedData& a, const QuickResponseDetailedData& b) { return a.id() < b.id(); }
+// Orders by id; equal ids keep their order. Sorts small keys and moves each record once.
+std::vector<QuickResponseDetailedData> sortedById(std::vector<QuickResponseDetailedData> items) {
+    std::vector<std::pair<std::int64_t, std::size_t>> keys;
+    keys.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) keys.emplace_back(items[i].id(), i);
+    if (std::is_sorted(keys.begin(), keys.end())) return items;
+    std::sort(keys.begin(), keys.end());
+    std::vector<QuickResponseDetailedData> sorted;
+    sorted.reserve(items.size());
+    for (const auto& key : keys) sorted.push_back(std::move(items[key.second]));
+    return sorted;
+}
 
 // The items of one list that name a parent and are not placed yet. Items naming the same parent
 // form one bucket, in flat order; placing a folder takes its whole bucket at once, which is what
@@ -24,15 +35,18 @@ public:
     explicit Pool(const std::vector<QuickResponseDetailedData>& items) {
         for (std::size_t i = 0; i < items.size(); ++i)
             if (const auto& parentId = items[i].parentId()) _entries.push_back({*parentId, i});
-        std::stable_sort(_entries.begin(), _entries.end(),
-                         [](const Entry& a, const Entry& b) { return a.parentId < b.parentId; });
+        // Items are unique, so this keeps flat order within each parent.
+        std::sort(_entries.begin(), _entries.end(), [](const Entry& a, const Entry& b) {
+            return a.parentId < b.parentId || (a.parentId == b.parentId && a.item < b.item);
+        });
     }
 
     // Indexes of the unplaced items naming this parent, in flat order; empty when there are none
     // or they were taken already. Each bucket is handed out once.
     std::span<const std::size_t> take(std::int64_t parentId) {
-        const auto first = std::lower_bound(_entries.begin(), _entries.end(), parentId,
-                                            [](const Entry& e, std::int64_t id) { return e.parentId < id; });
+        const auto first =
+            std::lower_bound(_entries.begin(), _entries.end(), parentId,
+                             [](const Entry& e, std::int64_t id) { return e.parentId < id; });
         if (first == _entries.end() || first->parentId != parentId || first->taken) return {};
         auto last = first;
         _scratch.clear();
@@ -56,20 +70,22 @@ private:
 
 class ListBuilder {
 public:
-    explicit ListBuilder(const std::vector<QuickResponseDetailedData>& items) : _items(items), _pool(items) {}
+    explicit ListBuilder(const std::vector<QuickResponseDetailedData>& items)
+        : _items(items), _pool(items) {}
 
     // The item with its path set and its kids, if the pool holds any, nested under it.
-    QuickResponseDetailedData place(const QuickResponseDetailedData& item, const std::string& path) {
+    QuickResponseDetailedData place(const QuickResponseDetailedData& item,
+                                    const QuickResponseDetailedData::SharedText& path) {
         const auto kidsIndexes = _pool.take(item.id());
-        if (kidsIndexes.empty()) return item.copyWith({.path = path});
+        if (kidsIndexes.empty()) return item.placedAt(path);
         // The span points into the pool's scratch space, which the recursion below reuses.
         const std::vector<std::size_t> kids(kidsIndexes.begin(), kidsIndexes.end());
-        const std::string kidsPath = path + pathSeparator + item.name();
+        const QuickResponseDetailedData::SharedText kidsPath(*path.get() + pathSeparator +
+                                                             item.name());
         std::vector<QuickResponseDetailedData> placed;
         placed.reserve(kids.size());
         for (const std::size_t kid : kids) placed.push_back(place(_items[kid], kidsPath));
-        std::stable_sort(placed.begin(), placed.end(), byId);
-        return item.copyWith({.path = path, .children = QuickResponseDetailedData::List(std::move(placed))});
+        return item.placedAt(path, QuickResponseDetailedData::List(sortedById(std::move(placed))));
     }
 
 private:
@@ -80,13 +96,13 @@ private:
 QuickResponseCategoryData initializeTreeCategory(const QuickResponseCategoryData& list) {
     if (!list.children() || list.children()->empty()) return list.copyWith({.children = absent});
     const auto& items = list.children()->items();
-    const std::string path = list.name().value_or(unknownListName);
+    const QuickResponseDetailedData::SharedText path(list.name().value_or(unknownListName));
     ListBuilder builder(items);
     std::vector<QuickResponseDetailedData> placed;
     for (const auto& item : items)
         if (!item.parentId()) placed.push_back(builder.place(item, path));
-    std::stable_sort(placed.begin(), placed.end(), byId);
-    return list.copyWith({.children = QuickResponseCategoryData::List(std::move(placed))});
+    return list.copyWith(
+        {.children = QuickResponseCategoryData::List(sortedById(std::move(placed)))});
 }
 
 std::optional<std::int64_t> nextParentOf(const QuickResponseDetailedData& item) {
@@ -137,7 +153,8 @@ std::string getPathToQuickResp(std::span<const QuickResponseCategoryData> lists,
     return {};
 }
 
-QuickResponsePaths::QuickResponsePaths(std::span<const QuickResponseCategoryData> lists) : _lists(lists) {
+QuickResponsePaths::QuickResponsePaths(std::span<const QuickResponseCategoryData> lists)
+    : _lists(lists) {
     _firstById.resize(lists.size());
     for (std::size_t l = 0; l < lists.size(); ++l) {
         if (!lists[l].children()) continue;

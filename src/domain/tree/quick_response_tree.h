@@ -1,11 +1,11 @@
 #pragma once
 
-#include "domain/quick_responses/quick_response_category_data.h"
-#include "domain/quick_responses/quick_response_tree_data.h"
-
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "domain/quick_responses/quick_response_category_data.h"
+#include "domain/quick_responses/quick_response_tree_data.h"
 
 namespace talvora {
 
