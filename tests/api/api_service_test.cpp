@@ -214,6 +214,47 @@ TEST_F(ApiServiceTest, ErrorStatusCarriesStatusBodyAndAddresses) {
     }
 }
 
+TEST_F(ApiServiceTest, RedirectsAreFollowedButSecretsStayWithTheServicesOrigin) {
+    LoopbackHttpPeer elsewhere;
+    struct Case {
+        const char* name;
+        int status;
+        bool crossOrigin;
+        bool refresh;  // else a library request
+        QByteArray method;  // of the request that follows the redirect
+    };
+    const std::vector<Case> cases = {
+        {"library, same origin", 302, false, false, "GET"},
+        {"library, other origin", 302, true, false, "GET"},
+        {"refresh, same origin, 307", 307, false, true, "POST"},
+        {"refresh, other origin, 308", 308, true, true, "POST"},
+        {"refresh, other origin, 302", 302, true, true, "GET"},
+    };
+    _holder->currentToken().set(tokenRecord());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = (c.crossOrigin ? elsewhere.baseUrl() : _peer.baseUrl()) + "v1/moved";
+        const auto answer = LoopbackHttpPeer::json(200, envelope(true, c.refresh ? tokenJson() : "[]"));
+        elsewhere.setHandler([&](const LoopbackHttpPeer::Request&) { return answer; });
+        _peer.setHandler([&](const LoopbackHttpPeer::Request& request) {
+            if (request.path == "/v1/moved") return answer;
+            return LoopbackHttpPeer::Response{c.status, {}, {{"Location", QByteArray::fromStdString(target)}}, false};
+        });
+        const auto& landed = c.crossOrigin ? elsewhere : _peer;
+        const auto before = landed.requests().size();
+        if (c.refresh) {
+            EXPECT_EQ(test::await(_api->refresh(std::string("ref-1"))).data.accessToken(), "a1");
+        } else {
+            test::await(_api->getQuickResponseLists());
+        }
+        ASSERT_EQ(landed.requests().size(), before + (c.crossOrigin ? 1 : 2));
+        const auto& followed = landed.last();
+        EXPECT_EQ(followed.method, c.method);
+        EXPECT_EQ(followed.has("Refresh"), c.refresh && !c.crossOrigin);
+        EXPECT_EQ(followed.has("Authorization"), !c.refresh && !c.crossOrigin);
+    }
+}
+
 TEST_F(ApiServiceTest, NoAnswerIsAnHttpFailureWithoutResponse) {
     _peer.setHandler([](const LoopbackHttpPeer::Request&) {
         LoopbackHttpPeer::Response dropped;
@@ -255,3 +296,4 @@ TEST_F(ApiServiceTest, ClientsMadeBeforeTheSessionIsRegisteredSendNoToken) {
 
 }  // namespace
 }  // namespace talvora
+

@@ -67,6 +67,45 @@ std::string pathSegment(const std::string& text) {
     return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
 }
 
+// As many as the HTTP client itself would follow.
+constexpr int kMaxRedirects = 50;
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+int portOf(const QUrl& url) { return url.port(url.scheme() == "https" ? 443 : 80); }
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           portOf(a) == portOf(b);
+}
+
+// Where a redirect answer points, or an invalid address when it must not be followed: no
+// target, another scheme than HTTP(S), or a step down from HTTPS to HTTP.
+QUrl redirectTarget(const QNetworkReply& reply) {
+    const QByteArray location = reply.rawHeader("Location");
+    if (location.isEmpty()) return {};
+    const QUrl target = reply.url().resolved(QUrl::fromEncoded(location));
+    const QString scheme = target.scheme();
+    if (scheme != "http" && scheme != "https") return {};
+    if (reply.url().scheme() == "https" && scheme == "http") return {};
+    return target;
+}
+
+// The same headers, except that the session's secrets stay with the service's own origin.
+QNetworkRequest redirectedRequest(const QNetworkRequest& previous, const QUrl& target) {
+    const bool keepSecrets = sameOrigin(previous.url(), target);
+    QNetworkRequest next(target);
+    for (const QByteArray& name : previous.rawHeaderList()) {
+        const bool secret = name.compare("Authorization", Qt::CaseInsensitive) == 0 ||
+                            name.compare("Refresh", Qt::CaseInsensitive) == 0;
+        if (secret && !keepSecrets) continue;
+        next.setRawHeader(name, previous.rawHeader(name));
+    }
+    return next;
+}
+
 std::string describeCall(const QByteArray& method, const std::string& url) {
     return method.toStdString() + " " + url;
 }
@@ -87,46 +126,67 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
     for (const auto& [name, value] : call.headers) request.setRawHeader(name, value);
     _interceptor.onRequest(call.path, request);
 
-    const QByteArray payload =
-        call.body ? QByteArray::fromStdString(call.body->dump()) : QByteArray();
-    QPointer<QNetworkReply> reply =
-        call.method == "GET" ? _network->get(request) : _network->post(request, payload);
-    co_await reply.data();
+    QByteArray method = call.method;
+    QByteArray payload = call.body ? QByteArray::fromStdString(call.body->dump()) : QByteArray();
+    QNetworkAccessManager* network = _network.get();
 
-    // Only locals from here on: the client may be gone by now.
     HttpFailure::Details details;
     details.method = call.method.toStdString();
     details.requestUrl = requestUrl;
     details.finalUrl = requestUrl;
-    if (!reply) {
-        details.transportError = "request aborted";
-        throw HttpFailure(std::move(details));
-    }
-    reply->deleteLater();
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray bytes = reply->readAll();
-    details.finalUrl = reply->url().toString().toStdString();
-    if (status.isValid()) {
-        const int code = status.toInt();
-        if (code < 200 || code > 299) {
-            details.status = code;
-            details.body = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-            if (details.body.is_discarded()) details.body = nullptr;
+    for (int redirects = 0;; ++redirects) {
+        // Redirects are followed here rather than by the client, which would hand the token
+        // to whatever host the service points at.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+        QPointer<QNetworkReply> reply =
+            method == "GET" ? network->get(request) : network->post(request, payload);
+        co_await reply.data();
+
+        // Only locals from here on: the client may be gone by now, and then so is the reply.
+        if (!reply) {
+            details.transportError = "request aborted";
             throw HttpFailure(std::move(details));
         }
-    }
-    if (!status.isValid() || reply->error() != QNetworkReply::NoError) {
-        details.transportError = reply->errorString().toStdString();
-        throw HttpFailure(std::move(details));
-    }
+        reply->deleteLater();
 
-    Json body = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (body.is_discarded()) {
-        throw DecodingFailure("Unexpected answer of " + describeCall(call.method, requestUrl) +
-                              ": not JSON");
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QByteArray bytes = reply->readAll();
+        details.finalUrl = reply->url().toString().toStdString();
+        if (status.isValid() && isRedirect(status.toInt()) && redirects < kMaxRedirects) {
+            const QUrl target = redirectTarget(*reply);
+            if (target.isValid()) {
+                request = redirectedRequest(request, target);
+                const int code = status.toInt();
+                if (code == 303 || ((code == 301 || code == 302) && method == "POST")) {
+                    method = "GET";
+                    payload.clear();
+                }
+                continue;
+            }
+        }
+        if (status.isValid()) {
+            const int code = status.toInt();
+            if (code < 200 || code > 299) {
+                details.status = code;
+                details.body = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+                if (details.body.is_discarded()) details.body = nullptr;
+                throw HttpFailure(std::move(details));
+            }
+        }
+        if (!status.isValid() || reply->error() != QNetworkReply::NoError) {
+            details.transportError = reply->errorString().toStdString();
+            throw HttpFailure(std::move(details));
+        }
+
+        Json body = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        if (body.is_discarded()) {
+            throw DecodingFailure("Unexpected answer of " +
+                                  describeCall(call.method, requestUrl) + ": not JSON");
+        }
+        co_return body;
     }
-    co_return body;
 }
 
 QCoro::Task<ResponseData<AuthResponseData>> ApiService::login(AuthRequest request) {
