@@ -28,7 +28,10 @@ public:
     // Another kind of extension leaves this set as it is.
     CustomColors lerp(const ThemeExtension* other, double t) const;
 
-    bool operator==(const CustomColors&) const = default;
+    bool operator==(const CustomColors& other) const {
+        return _panelColor == other._panelColor && _contrastColor == other._contrastColor &&
+               _linkColor == other._linkColor && _paleColor == other._paleColor;
+    }
 
 private:
     QRgb _panelColor;

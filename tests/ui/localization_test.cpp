@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "core/failure.h"
+#include "test_support.h"
+#include "ui/localization/app_localizations.h"
+#include "ui/localization/app_localizations_delegate.h"
+#include "ui/shell/app.h"
+#include "ui/widgets/window_frame_control.h"
+
+namespace talvora {
+namespace {
+
+struct TextRow {
+    const char* key;
+    QString (AppLocalizations::*text)() const;
+    const char16_t* en;
+    const char16_t* pt;
+    const char16_t* ru;
+};
+
+// Every key of the text set in the three languages, letter for letter.
+const TextRow kTexts[] = {
+        {"forgotPassword", &AppLocalizations::forgotPassword, u"Forgot Password?", u"Esqueceu sua senha?", u"Забыли пароль?"},
+        {"logIn", &AppLocalizations::logIn, u"Log In", u"Conecte-se", u"Войти"},
+        {"remainInTheSystem", &AppLocalizations::remainInTheSystem, u"Remain in the system", u"Permaneça no sistema", u"Оставаться в системе"},
+        {"passwordHint", &AppLocalizations::passwordHint, u"Password", u"Senha", u"Пароль"},
+        {"searchHint", &AppLocalizations::searchHint, u"Search", u"Procurar", u"Поиск"},
+        {"quickResponsesLabel", &AppLocalizations::quickResponsesLabel, u"Quick Responses", u"Respostas rápidas", u"Быстрые ответы"},
+        {"neuralNetwork", &AppLocalizations::neuralNetwork, u"Neural network", u"Rede neural", u"Нейросеть"},
+        {"noQuickAnswersYet", &AppLocalizations::noQuickAnswersYet, u"No quick answers yet", u"Ainda não há respostas rápidas", u"Eще нет быстрых ответов"},
+        {"editLink", &AppLocalizations::editLink, u"Edit", u"Editar", u"Редактировать"},
+        {"nothingFoundInTree", &AppLocalizations::nothingFoundInTree, u"Nothing was found in the tree for the request", u"Nada foi encontrado na árvore para a solicitação", u"В древе БО ничего не найдено по запросу"},
+        {"initializing", &AppLocalizations::initializing, u"Initializing", u"Inicializando", u"Инициализация"},
+        {"loadingLabel", &AppLocalizations::loadingLabel, u"Loading", u"\u0421arregando", u"Загрузка"},
+        {"categoriesLabel", &AppLocalizations::categoriesLabel, u"Categories", u"Categorias", u"Категории"},
+        {"countOf", &AppLocalizations::countOf, u" of ", u" de ", u" из "},
+        {"settingsTitle", &AppLocalizations::settingsTitle, u"Settings", u"Configurações", u"Настройки"},
+        {"updateCategories", &AppLocalizations::updateCategories, u"Update categories", u"Atualizar categorias", u"Обновить категории"},
+        {"checkUpdate", &AppLocalizations::checkUpdate, u"Check update", u"Checar atualização", u"Проверить обновление"},
+        {"logOut", &AppLocalizations::logOut, u"Log Out", u"Sair", u"Выйти"},
+        {"currentVersion", &AppLocalizations::currentVersion, u"Current version", u"Versão Atual", u"Текущая версия"},
+        {"openApp", &AppLocalizations::openApp, u"Open App", u"Abrir aplicativo", u"Открыть приложение"},
+        {"closeApp", &AppLocalizations::closeApp, u"Close App", u"Fechar aplicativo", u"Закрыть приложение"},
+        {"answerHeader", &AppLocalizations::answerHeader, u"Answer", u"Responder", u"Ответ"},
+        {"noBotsWithModels", &AppLocalizations::noBotsWithModels, u"No bots with neural network models", u"Não há bots com modelos de redes neurais", u"Нет ботов с моделями нейросети"},
+        {"setupInstructions", &AppLocalizations::setupInstructions, u"Setup instructions", u"Instruções de configuração", u"Инструкция по настройке"},
+        {"enterQuestion", &AppLocalizations::enterQuestion, u"Enter a question for a neural network\nand press Enter", u"Insira uma pergunta para a rede neural\ne pressione Enter", u"Введите вопрос для нейросети\nи нажмите Enter"},
+        {"modelHint", &AppLocalizations::modelHint, u"Model", u"Modelo", u"Модель"},
+        {"defaultModelMark", &AppLocalizations::defaultModelMark, u"Default", u"Padrão", u"По умолчанию"},
+};
+
+TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
+    const AppLocalizations& en = lookupAppLocalizations("en");
+    const AppLocalizations& pt = lookupAppLocalizations("pt");
+    const AppLocalizations& ru = lookupAppLocalizations("ru");
+    for (const TextRow& row : kTexts) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ((en.*row.text)(), QString::fromUtf16(row.en));
+        EXPECT_EQ((pt.*row.text)(), QString::fromUtf16(row.pt));
+        EXPECT_EQ((ru.*row.text)(), QString::fromUtf16(row.ru));
+    }
+    EXPECT_EQ(std::size(kTexts), 27u);
+}
+
+TEST(AppLocalizations, TheTwoMixedAlphabetTextsKeepTheirForeignFirstLetter) {
+    const QString loading = lookupAppLocalizations("pt").loadingLabel();
+    EXPECT_EQ(loading.front().unicode(), 0x0421);  // Cyrillic Es, not Latin C
+    EXPECT_EQ(loading.mid(1), QStringLiteral("arregando"));
+    const QString empty = lookupAppLocalizations("ru").noQuickAnswersYet();
+    EXPECT_EQ(empty.front().unicode(), 0x0045);  // Latin E, not Cyrillic Ie
+    EXPECT_EQ(empty.mid(1, 1).front().unicode(), 0x0449);
+}
+
+TEST(AppLocalizations, LookupIgnoresRegionAndRejectsOtherLanguages) {
+    EXPECT_EQ(lookupAppLocalizations("pt_BR").localeName(), "pt");
+    EXPECT_EQ(lookupAppLocalizations("ru-RU").localeName(), "ru");
+    EXPECT_EQ(lookupAppLocalizations("en").localeName(), "en");
+    try {
+        lookupAppLocalizations("de");
+        FAIL() << "an unsupported locale must not load";
+    } catch (const PlainFailure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("\"de\""), std::string::npos) << failure.what();
+    }
+
+    const AppLocalizationsDelegate delegate;
+    EXPECT_TRUE(delegate.isSupported("pt_PT"));
+    EXPECT_FALSE(delegate.isSupported("de"));
+    EXPECT_FALSE(delegate.shouldReload());
+    EXPECT_EQ(AppLocalizationsDelegate::resolve("de"), "en");
+    EXPECT_EQ(AppLocalizationsDelegate::resolve("ru_RU"), "ru");
+}
+
+TEST(AppLocalizations, ALanguageChangeRelabelsTheShownViewsAtOnce) {
+    App app([](Screen) -> QWidget* { return new WindowFrameControl(true, true); });
+    app.resize(600, 400);
+    app.show();
+    auto* frame = qobject_cast<WindowFrameControl*>(app.navigator().currentScreen());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->title()->text(), QStringLiteral("Settings"));
+
+    app.setLocale("ru");
+    EXPECT_EQ(frame->title()->text(), QString::fromUtf16(u"Настройки"));
+    EXPECT_EQ(AppLocalizations::of(frame).localeName(), "ru");
+
+    // A language the frame does not offer shows the English texts.
+    app.setLocale("de");
+    EXPECT_EQ(app.locale(), "en");
+    EXPECT_EQ(frame->title()->text(), QStringLiteral("Settings"));
+
+    app.setLocale("pt");
+    EXPECT_EQ(frame->title()->text(), QString::fromUtf16(u"Configurações"));
+}
+
+}  // namespace
+}  // namespace talvora

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QCoroSignal>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include "app/quick_responses/progress_cubit.h"
+#include "app/quick_responses/quick_responses_bloc.h"
+#include "services/library/i_quick_response_repository.h"
+#include "test_support.h"
+#include "ui/shell/app.h"
+#include "ui/splash/initial_splash_screen.h"
+#include "ui/splash/loading_info.h"
+#include "ui/widgets/icon_button.h"
+
+namespace talvora {
+namespace {
+
+// A library whose clearing waits until the test opens the gate.
+class GatedLibrary final : public IQuickResponseRepository {
+public:
+    std::vector<bool> clears;  // isUpdate of each clearing, in order
+    QTimer gate;
+
+    QCoro::Task<void> init(ProgressCallback) override { co_return; }
+    QCoro::Task<bool> initFromLocalStorage() override { co_return true; }
+    QCoro::Task<void> clear(bool isUpdate) override {
+        clears.push_back(isUpdate);
+        if (!isUpdate) co_await qCoro(&gate, &QTimer::timeout);
+    }
+    void setRebuildDone() override {}
+    Observable<Lists>& quickResponseLists() override { return _lists; }
+    Observable<QuickResponseTreeData>& quickResponsesTree() override { return _tree; }
+    Observable<Responses>& quickResponses() override { return _responses; }
+    bool isInitialized() const override { return true; }
+    bool needsRebuild() const override { return false; }
+    void addQuickResponse(std::int64_t, const QuickResponseDetailedData&) override {}
+    void editQuickResponse(std::int64_t, const QuickResponseDetailedData&) override {}
+    void destroyQuickResponse(std::int64_t, std::int64_t) override {}
+    void addCategory(const QuickResponseCategoryData&) override {}
+    void editCategory(const QuickResponseCategoryData&) override {}
+    void destroyCategory(std::int64_t) override {}
+
+    void openGate() {
+        gate.setSingleShot(true);
+        gate.start(0);
+    }
+
+private:
+    Observable<Lists> _lists{nullptr};
+    Observable<QuickResponseTreeData> _tree{};
+    Observable<Responses> _responses{nullptr};
+};
+
+class SplashTest : public ::testing::Test {
+protected:
+    std::shared_ptr<GatedLibrary> library = std::make_shared<GatedLibrary>();
+    ProgressCubit progress;
+    QuickResponsesBloc quickResponses{library};
+    App app{[this](Screen) -> QWidget* {
+        auto* splash = new InitialSplashScreen;
+        splash->bind(progress, quickResponses, library);
+        return splash;
+    }};
+
+    InitialSplashScreen* splash() { return qobject_cast<InitialSplashScreen*>(app.navigator().currentScreen()); }
+    QString line() { return splash()->loadingInfo()->progressLine()->text(); }
+
+    void SetUp() override {
+        app.resize(960, 700);
+        app.show();
+    }
+};
+
+TEST_F(SplashTest, FollowsTheProgressAndShowsDetailsOnlyOnceAnythingIsKnown) {
+    EXPECT_EQ(line(), QStringLiteral("Initializing"));
+    EXPECT_FALSE(splash()->loadingInfo()->detailLines()->isVisible());
+
+    progress.setProgress(DownloadProgress(4, 1, 10, 5));
+    test::drainEvents();
+    EXPECT_EQ(line(), QStringLiteral("Loading... 38 %"));
+    EXPECT_TRUE(splash()->loadingInfo()->detailLines()->isVisible());
+
+    app.setLocale("pt");
+    EXPECT_EQ(line(), QString::fromUtf16(u"\u0421arregando... 38 %"));
+    EXPECT_EQ(splash()->loadingInfo()->detailLines()->text(),
+              QString::fromUtf16(u"Categorias 1 de 4\nRespostas rápidas 5 de 10"));
+}
+
+TEST_F(SplashTest, RefreshResetsTheProgressDropsTheLibraryThenAsksForANewDownload) {
+    progress.setProgress(DownloadProgress(4, 1, 10, 5));
+    test::drainEvents();
+    QTest::mouseClick(splash()->loadingInfo()->refreshButton(), Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_EQ(line(), QStringLiteral("Initializing"));
+    EXPECT_EQ(library->clears, std::vector<bool>{false});  // the download waits for the clearing
+
+    library->openGate();
+    ASSERT_TRUE(test::spinUntil([&] { return library->clears.size() == 2; }));
+    EXPECT_EQ(library->clears, (std::vector<bool>{false, true}));  // the update also clears the store
+}
+
+TEST_F(SplashTest, ASplashReplacedDuringTheClearingAsksForNothing) {
+    QPointer<InitialSplashScreen> first = splash();
+    QTest::mouseClick(first->loadingInfo()->refreshButton(), Qt::LeftButton);
+    app.navigator().replace(Screen::QuickResponses);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+
+    library->openGate();
+    ASSERT_TRUE(test::spinUntil([&] { return !library->gate.isActive(); }));
+    test::drainEvents();
+    EXPECT_EQ(library->clears, std::vector<bool>{false});
+}
+
+}  // namespace
+}  // namespace talvora
