@@ -33,7 +33,11 @@ INSTANTIATE_TEST_SUITE_P(Displays, WindowGeometryTable,
                          testing::Values(GeometryCase{{1920, 1080}, {672, 162, 960, 756}},
                                          GeometryCase{{2560, 1440}, {896, 216, 1280, 1008}},
                                          GeometryCase{{1366, 768}, {478, 115, 683, 538}},
-                                         GeometryCase{{800, 600}, {280, 90, 400, 420}}));
+                                         GeometryCase{{800, 600}, {280, 90, 400, 420}}),
+                         [](const testing::TestParamInfo<GeometryCase>& info) {
+                             return std::to_string(info.param.display.width()) + "x" +
+                                    std::to_string(info.param.display.height());
+                         });
 
 class WindowManagerTest : public testing::Test {
 protected:
