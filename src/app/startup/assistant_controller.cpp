@@ -1,10 +1,10 @@
 #include "app/startup/assistant_controller.h"
 
-#include <QDir>
 #include <QStandardPaths>
 
 #include "core/locator.h"
 #include "core/logger.h"
+#include "store/box/box_store.h"
 
 namespace talvora {
 
@@ -14,7 +14,7 @@ AssistantController::AssistantController(ServiceLocator& registry, BuildSettings
 QCoro::Task<void> AssistantController::init() {
     printToLog("Start initializing DB");
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir().mkpath(documents);
+    box::boxStore().init(documents.toStdString());
     printToLog("DB initialized");
     printToLog("Configuring dependencies:");
     co_await configureDependencies(_registry, _settings);

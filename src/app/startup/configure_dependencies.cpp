@@ -1,8 +1,11 @@
 #include <memory>
 
+#include "app/ai/gpt_cubit.h"
+#include "app/settings/settings_cubit.h"
 #include "app/startup/assistant_controller.h"
 #include "core/locator.h"
 #include "core/logger.h"
+#include "services/ai/bots_repository.h"
 #include "services/desktop/focus_service/focus_service.h"
 #include "services/desktop/hotkeys_service/hot_keys_service.h"
 #include "services/desktop/key_event_manager/key_event_manager_linux.h"
@@ -15,11 +18,16 @@
 #include "services/desktop/window_manager/window_manager_web.h"
 #include "services/library/quick_response_repository.h"
 #include "services/navigation/navigation_service.h"
+#include "services/push/pusher_service.h"
 #include "services/session/authorization_repository.h"
-#include "store/auth_store/i_authorization_fields_store.h"
-#include "store/auth_store/i_authorization_store.h"
-#include "store/quick_resp_store/i_quick_response_store.h"
-#include "store/quick_responses_tree_store/i_quick_responses_tree_store.h"
+#include "platform/secrets/keychain_credential_store.h"
+#include "platform/secrets/platform_data_protection.h"
+#include "store/auth_store/authorization_fields_store.h"
+#include "store/auth_store/authorization_store.h"
+#include "store/box/box_store.h"
+#include "store/quick_resp_store/quick_response_store.h"
+#include "store/quick_responses_tree_store/quick_responses_tree_store.h"
+#include "store/settings/settings_storage.h"
 
 namespace talvora {
 namespace {
@@ -44,6 +52,27 @@ QCoro::Task<void> registerServices(ServiceLocator& registry, const BuildSettings
         [] { return std::make_shared<WindowManagerMacos>(); }, {"mac"});
     registry.registerSingleton<IWindowManager>(
         [] { return std::make_shared<WindowManagerWindows>(); }, {"win"});
+    // 3, 4: the AI bots over their own API client, and a new AI tab holder at every lookup.
+    registry.registerSingleton<BotsRepository>([&registry, &settings] {
+        return std::make_shared<BotsRepository>(std::make_unique<ApiService>(settings, registry));
+    });
+    registry.registerFactory<GPTCubit>(
+        [&registry] { return std::make_shared<GPTCubit>(registry.get<BotsRepository>()); });
+    // 5, 6: the remembered sign-in fields and the token; their secrets go through the
+    // system's credential store, never into the boxes in the clear.
+    auto credentials = std::make_shared<KeychainCredentialStore>();
+    registry.registerSingleton<IAuthorizationFieldsStore>(
+        [credentials] {
+            return std::make_shared<AuthorizationFieldsStore>("assistant_auth_fields_box",
+                                                              credentials, box::boxStore());
+        },
+        kAllEnvironments);
+    registry.registerSingleton<IAuthorizationStore>(
+        [credentials] {
+            return std::make_shared<AuthorizationStore>(
+                "assistant_auth_box", makePlatformDataProtection(credentials), box::boxStore());
+        },
+        kAllEnvironments);
     // 7, 8: shared focus nodes and the in-window key handlers.
     registry.registerSingleton<IFocusService>([] { return std::make_shared<FocusService>(); },
                                               kAllEnvironments);
@@ -56,6 +85,12 @@ QCoro::Task<void> registerServices(ServiceLocator& registry, const BuildSettings
         [] { return std::make_shared<KeyEventManagerLinux>(); }, {"nix"});
     registry.registerSingleton<IKeyEventManager>(
         [] { return std::make_shared<KeyEventManagerWindows>(); }, {"win"});
+    // 12, 13: the library's two stores.
+    registry.registerSingleton<IQuickResponseStore>(
+        [] { return std::make_shared<QuickResponseStore>(box::boxStore()); }, kAllEnvironments);
+    registry.registerSingleton<IQuickResponsesTreeStore>(
+        [] { return std::make_shared<QuickResponsesTreeStore>(box::boxStore()); },
+        kAllEnvironments);
     // 14, 15: tray and update checks.
     registry.registerSingleton<ISystemTray>([] { return std::make_shared<SystemTrayService>(); },
                                             kAllEnvironments);
@@ -69,9 +104,24 @@ QCoro::Task<void> registerServices(ServiceLocator& registry, const BuildSettings
     // 18: navigation.
     registry.registerSingleton<NavigationService>(
         [] { return std::make_shared<NavigationService>(); }, kAllEnvironments);
+    // 19: the settings box, opened before it is registered.
+    co_await registry.registerSingletonAsync<SettingsStorage>(
+        []() -> QCoro::Task<std::shared_ptr<SettingsStorage>> {
+            auto storage = std::make_shared<SettingsStorage>();
+            co_await storage->init();
+            co_return storage;
+        },
+        kAllEnvironments);
     // 20: the session, over the two session stores.
     co_await registry.registerSingletonAsync<IAuthorizationRepository>(
         [&registry, &settings] { return makeAuthorizationRepository(registry, settings); },
+        kAllEnvironments);
+    // 21: the push channel, over the session.
+    registry.registerSingleton<IPusherService>(
+        [&registry, &settings] {
+            return std::make_shared<PusherService>(registry.get<IAuthorizationRepository>(),
+                                                   settings, registry);
+        },
         kAllEnvironments);
     // 22: the library, over the two library stores and the session.
     registry.registerSingleton<IQuickResponseRepository>(
@@ -81,6 +131,10 @@ QCoro::Task<void> registerServices(ServiceLocator& registry, const BuildSettings
                 registry.get<IAuthorizationRepository>(), settings, registry);
         },
         kAllEnvironments);
+    // 23: a new settings holder at every lookup; it reads the stored record itself.
+    registry.registerFactory<SettingsCubit>([&registry] {
+        return std::make_shared<SettingsCubit>(registry.get<SettingsStorage>(), registry);
+    });
     co_return;
 }
 
@@ -90,11 +144,18 @@ QCoro::Task<void> configureDependencies(ServiceLocator& registry, const BuildSet
     co_await registerServices(registry, settings);
 
     printToLog("Initialize authorization stores");
-    printToLog(std::string("Is auth store registered = ") + boolText(false));
-    printToLog(std::string("Is authFields store registered = ") + boolText(false));
+    printToLog(std::string("Is auth store registered = ") +
+               boolText(registry.isRegistered<IAuthorizationStore>()));
+    co_await registry.get<IAuthorizationStore>()->init();
+    printToLog(std::string("Is authFields store registered = ") +
+               boolText(registry.isRegistered<IAuthorizationFieldsStore>()));
+    // A fields box that cannot be opened is deleted and reported false; the start goes on.
+    co_await registry.get<IAuthorizationFieldsStore>()->init();
     printToLog(std::string("Is auth repository registered = ") +
                boolText(registry.isRegistered<IAuthorizationRepository>()));
     printToLog("Initialize data stores");
+    co_await registry.get<IQuickResponsesTreeStore>()->init();
+    co_await registry.get<IQuickResponseStore>()->init();
 
     const std::string& environment = registry.environment();
     if (environment != "web" && environment != "ios" && environment != "android") {
