@@ -68,7 +68,7 @@ QCoro::Task<std::optional<DataProtectionLinux::Key>> DataProtectionLinux::_loadK
 
 QCoro::Task<DataProtectionLinux::Key> DataProtectionLinux::_key(bool create) {
     while (_loading) co_await qCoro(_loaded.get(), &KeyLoadSignal::settled);
-    if (_cachedKey) co_return *_cachedKey;
+    if (_cachedKey) co_return Key(*_cachedKey);  // a copy: co_return of an lvalue moves from it
 
     _loading = true;
     const auto settle = [this] {

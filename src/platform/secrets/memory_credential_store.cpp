@@ -10,7 +10,8 @@ QCoro::Task<std::optional<std::string>> MemoryCredentialStore::read(std::string 
     _check();
     const auto found = _secrets.find(key);
     if (found == _secrets.end()) co_return std::nullopt;
-    co_return found->second;
+    // A copy made here: co_return of a non-const lvalue moves from it (QCoro's return_value).
+    co_return std::optional<std::string>(found->second);
 }
 
 QCoro::Task<void> MemoryCredentialStore::write(std::string key, std::string secret) {

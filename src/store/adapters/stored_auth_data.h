@@ -18,10 +18,10 @@ using ProtectedToken = std::variant<std::string, std::vector<std::uint8_t>>;
 // both tokens protected.
 struct StoredAuthData {
     std::int64_t cabinetUserId = 0;
-    ProtectedToken accessToken;
-    std::optional<DateTime> accessTokenEndTime;
-    ProtectedToken refreshToken;
-    std::optional<DateTime> refreshTokenEndTime;
+    ProtectedToken accessToken{};
+    std::optional<DateTime> accessTokenEndTime{};
+    ProtectedToken refreshToken{};
+    std::optional<DateTime> refreshTokenEndTime{};
     bool cabinetUserIsAdmin = false;
 };
 

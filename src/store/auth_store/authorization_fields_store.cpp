@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "store/adapters/auth_fields_data_adapter.h"
+#include "store/box/box_error.h"
 #include "store/box/box_store.h"
 
 namespace talvora {
@@ -17,6 +18,9 @@ QCoro::Task<bool> AuthorizationFieldsStore::init() {
     try {
         _boxes.registerAdapter(std::make_shared<AuthFieldsDataAdapter>());
         _boxes.openBox(_boxName);
+    } catch (const box::BoxLockedError&) {
+        // Another running copy holds the box; its fields are not ours to delete.
+        co_return false;
     } catch (const std::exception&) {
         // Remembered fields are a convenience: losing them must not stop the start.
         try {
