@@ -1,3 +1,5 @@
+#include "services/api/api_service.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -5,7 +7,6 @@
 #include "api/loopback_http_peer.h"
 #include "api/token_holder.h"
 #include "core/failure.h"
-#include "services/api/api_service.h"
 #include "test_support.h"
 
 namespace talvora {
@@ -56,7 +57,8 @@ protected:
 TEST_F(ApiServiceTest, TokenGoesOnEveryRequestButSignInAndRefresh) {
     _holder->currentToken().set(tokenRecord());
     _peer.setHandler([](const LoopbackHttpPeer::Request& request) {
-        if (request.path.contains("tokens")) return LoopbackHttpPeer::json(200, envelope(true, tokenJson()));
+        if (request.path.contains("tokens"))
+            return LoopbackHttpPeer::json(200, envelope(true, tokenJson()));
         return LoopbackHttpPeer::json(200, envelope(true, "[]"));
     });
 
@@ -86,8 +88,10 @@ TEST_F(ApiServiceTest, TokenGoesOnEveryRequestButSignInAndRefresh) {
 
 TEST_F(ApiServiceTest, RequestsHaveTheirMethodPathHeadersAndBody) {
     _peer.setHandler([](const LoopbackHttpPeer::Request& request) {
-        if (request.path.contains("tokens")) return LoopbackHttpPeer::json(200, envelope(true, tokenJson()));
-        if (request.path.endsWith("/345")) return LoopbackHttpPeer::json(200, envelope(true, kItem));
+        if (request.path.contains("tokens"))
+            return LoopbackHttpPeer::json(200, envelope(true, tokenJson()));
+        if (request.path.endsWith("/345"))
+            return LoopbackHttpPeer::json(200, envelope(true, kItem));
         return LoopbackHttpPeer::json(200, envelope(true, "[" + kItem + "]"));
     });
 
@@ -95,8 +99,9 @@ TEST_F(ApiServiceTest, RequestsHaveTheirMethodPathHeadersAndBody) {
     const auto signIn = _peer.last();
     EXPECT_EQ(signIn.method, "POST");
     EXPECT_EQ(signIn.header("Content-Type"), "application/json");
-    EXPECT_EQ(Json::parse(signIn.body.toStdString()),
-              Json::parse(R"({"email": "op@talvora.test", "password": "secret", "appId": "webchat"})"));
+    EXPECT_EQ(
+        Json::parse(signIn.body.toStdString()),
+        Json::parse(R"({"email": "op@talvora.test", "password": "secret", "appId": "webchat"})"));
     EXPECT_EQ(signIn.body.toStdString().find("\"email\""), 1u);  // members in their order
 
     test::await(_api->refresh(std::nullopt));
@@ -120,7 +125,8 @@ TEST_F(ApiServiceTest, RequestsHaveTheirMethodPathHeadersAndBody) {
 
 TEST_F(ApiServiceTest, BotOperationsReturnTheAnswerAsItIs) {
     std::string answer;
-    _peer.setHandler([&](const LoopbackHttpPeer::Request&) { return LoopbackHttpPeer::json(200, answer); });
+    _peer.setHandler(
+        [&](const LoopbackHttpPeer::Request&) { return LoopbackHttpPeer::json(200, answer); });
     _holder->currentToken().set(tokenRecord());
 
     answer = R"({"data": {"items": [{"id": "m1"}]}, "extra": 1})";
@@ -129,15 +135,17 @@ TEST_F(ApiServiceTest, BotOperationsReturnTheAnswerAsItIs) {
     EXPECT_EQ(_peer.last().header("Authorization"), kAccessToken);
 
     answer = R"({"data": {"responseMessage": "Hi"}})";
-    const GenerateMessageRequest request({.chat = {ChatRequest("user", "price?")}, .maxLength = 512});
+    const GenerateMessageRequest request(
+        {.chat = {ChatRequest("user", "price?")}, .maxLength = 512});
     EXPECT_EQ(test::await(_api->generateMessage(request, 301, "gpt-4o")), Json::parse(answer));
     EXPECT_EQ(_peer.last().method, "POST");
     EXPECT_EQ(_peer.last().path, "/v1/licenses/301/apps/zelko/ai/models/gpt-4o/generateMessage");
     EXPECT_EQ(Json::parse(_peer.last().body.toStdString()), Json::parse(request.toJson().dump()));
     // A model id from the service names one path segment, whatever it holds.
     test::await(_api->generateMessage(request, 301, "../../quickResponseLists?x"));
-    EXPECT_EQ(_peer.last().path,
-              "/v1/licenses/301/apps/zelko/ai/models/..%2F..%2FquickResponseLists%3Fx/generateMessage");
+    EXPECT_EQ(
+        _peer.last().path,
+        "/v1/licenses/301/apps/zelko/ai/models/..%2F..%2FquickResponseLists%3Fx/generateMessage");
     EXPECT_EQ(_peer.last().header("Authorization"), kAccessToken);
 
     answer = envelope(true, "null");
@@ -151,7 +159,8 @@ TEST_F(ApiServiceTest, BotOperationsReturnTheAnswerAsItIs) {
 
 TEST_F(ApiServiceTest, EnvelopeWithoutSuccessIsReturnedWhileAnUnfitBodyIsADecodingFailure) {
     std::string answer;
-    _peer.setHandler([&](const LoopbackHttpPeer::Request&) { return LoopbackHttpPeer::json(200, answer); });
+    _peer.setHandler(
+        [&](const LoopbackHttpPeer::Request&) { return LoopbackHttpPeer::json(200, answer); });
 
     answer = envelope(false, tokenJson());
     const auto refused = test::await(_api->login(AuthRequest::forSignIn("a@b.c", "pw")));
@@ -174,7 +183,8 @@ TEST_F(ApiServiceTest, EnvelopeWithoutSuccessIsReturnedWhileAnUnfitBodyIsADecodi
         answer = body;
         EXPECT_THROW(test::await(_api->getQuickResponseDetailed(1, 345)), DecodingFailure) << body;
     }
-    for (const auto& body : {envelope(true, "null"), envelope(true, "[1]"), envelope(true, kItem)}) {
+    for (const auto& body :
+         {envelope(true, "null"), envelope(true, "[1]"), envelope(true, kItem)}) {
         answer = body;
         EXPECT_THROW(test::await(_api->getQuickResponseLists()), DecodingFailure) << body;
     }
@@ -220,7 +230,7 @@ TEST_F(ApiServiceTest, RedirectsAreFollowedButSecretsStayWithTheServicesOrigin) 
         const char* name;
         int status;
         bool crossOrigin;
-        bool refresh;  // else a library request
+        bool refresh;       // else a library request
         QByteArray method;  // of the request that follows the redirect
     };
     const std::vector<Case> cases = {
@@ -233,12 +243,15 @@ TEST_F(ApiServiceTest, RedirectsAreFollowedButSecretsStayWithTheServicesOrigin) 
     _holder->currentToken().set(tokenRecord());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string target = (c.crossOrigin ? elsewhere.baseUrl() : _peer.baseUrl()) + "v1/moved";
-        const auto answer = LoopbackHttpPeer::json(200, envelope(true, c.refresh ? tokenJson() : "[]"));
+        const std::string target =
+            (c.crossOrigin ? elsewhere.baseUrl() : _peer.baseUrl()) + "v1/moved";
+        const auto answer =
+            LoopbackHttpPeer::json(200, envelope(true, c.refresh ? tokenJson() : "[]"));
         elsewhere.setHandler([&](const LoopbackHttpPeer::Request&) { return answer; });
         _peer.setHandler([&](const LoopbackHttpPeer::Request& request) {
             if (request.path == "/v1/moved") return answer;
-            return LoopbackHttpPeer::Response{c.status, {}, {{"Location", QByteArray::fromStdString(target)}}, false};
+            return LoopbackHttpPeer::Response{
+                c.status, {}, {{"Location", QByteArray::fromStdString(target)}}, false};
         });
         const auto& landed = c.crossOrigin ? elsewhere : _peer;
         const auto before = landed.requests().size();
@@ -289,11 +302,12 @@ TEST_F(ApiServiceTest, ClientsMadeBeforeTheSessionIsRegisteredSendNoToken) {
     BuildSettings settings;
     settings.apiBaseUrl = _peer.baseUrl();
     ApiService early(settings, empty);
-    _peer.setHandler([](const LoopbackHttpPeer::Request&) { return LoopbackHttpPeer::json(200, envelope(true, "[]")); });
+    _peer.setHandler([](const LoopbackHttpPeer::Request&) {
+        return LoopbackHttpPeer::json(200, envelope(true, "[]"));
+    });
     test::await(early.getQuickResponseLists());
     EXPECT_FALSE(_peer.last().has("Authorization"));
 }
 
 }  // namespace
 }  // namespace talvora
-

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QTcpServer>
 #include <QTcpSocket>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -100,7 +99,8 @@ private:
             }
             QByteArray answer = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
             answer += "Content-Type: application/json\r\n";
-            for (const auto& [name, value] : response.headers) answer += name + ": " + value + "\r\n";
+            for (const auto& [name, value] : response.headers)
+                answer += name + ": " + value + "\r\n";
             answer += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
             answer += "Connection: close\r\n\r\n";
             answer += response.body;

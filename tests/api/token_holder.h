@@ -11,13 +11,31 @@ class TokenHolder final : public IAuthorizationRepository {
 public:
     Observable<TokenRecord>& currentToken() override { return _token; }
     QCoro::Task<void> init() override { co_return; }
-    QCoro::Task<TokenRecord> login(std::string, std::string, bool) override { _unused(); co_return std::nullopt; }
-    QCoro::Task<void> saveToken(AuthResponseData) override { _unused(); co_return; }
-    QCoro::Task<void> saveAuthFieldsData(AuthRequest) override { _unused(); co_return; }
-    QCoro::Task<std::optional<AuthRequest>> readAuthFieldsData() override { _unused(); co_return std::nullopt; }
+    QCoro::Task<TokenRecord> login(std::string, std::string, bool) override {
+        _unused();
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> saveToken(AuthResponseData) override {
+        _unused();
+        co_return;
+    }
+    QCoro::Task<void> saveAuthFieldsData(AuthRequest) override {
+        _unused();
+        co_return;
+    }
+    QCoro::Task<std::optional<AuthRequest>> readAuthFieldsData() override {
+        _unused();
+        co_return std::nullopt;
+    }
     QCoro::Task<TokenRecord> readToken() override { co_return _token.value(); }
-    QCoro::Task<void> refresh() override { _unused(); co_return; }
-    QCoro::Task<void> removeToken() override { _token.set(std::nullopt); co_return; }
+    QCoro::Task<void> refresh() override {
+        _unused();
+        co_return;
+    }
+    QCoro::Task<void> removeToken() override {
+        _token.set(std::nullopt);
+        co_return;
+    }
 
 private:
     static void _unused() { throw std::logic_error("not part of this fake"); }

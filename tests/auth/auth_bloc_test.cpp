@@ -1,9 +1,10 @@
+#include "app/auth/auth_bloc.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "api/loopback_http_peer.h"
-#include "app/auth/auth_bloc.h"
 #include "app/auth/auth_read.h"
 #include "app/auth/auth_success.h"
 #include "app/auth/empty.h"
@@ -48,7 +49,8 @@ protected:
         _tokens = std::make_shared<test::MemoryAuthorizationStore>(_journal);
         _fields = std::make_shared<test::MemoryAuthorizationFieldsStore>(_journal);
         _clock = std::make_shared<FixedClock>();
-        _registry.registerSingleton<NavigationService>([] { return std::make_shared<NavigationService>(); });
+        _registry.registerSingleton<NavigationService>(
+            [] { return std::make_shared<NavigationService>(); });
         _registry.registerSingleton<IQuickResponseRepository>(
             [this] { return std::make_shared<test::RecordingLibrary>(_journal); });
         _registry.registerSingleton<IPusherService>(
@@ -59,7 +61,8 @@ protected:
         });
         BuildSettings settings;
         settings.apiBaseUrl = _peer.baseUrl();
-        _repository = std::make_shared<AuthorizationRepository>(_tokens, _fields, settings, _registry);
+        _repository =
+            std::make_shared<AuthorizationRepository>(_tokens, _fields, settings, _registry);
         test::await(_repository->init());
     }
     ~AuthBlocTest() override {
@@ -148,10 +151,8 @@ TEST_F(AuthBlocTest, StoredTokenIsRefreshedWhenFewerThanTenWholeHoursRemain) {
         bool refreshed;
     };
     const std::vector<Case> cases = {
-        {"9 h 59 min", 9h + 59min, true},
-        {"10 h 1 min", 10h + 1min, false},
-        {"ended yesterday", -24h, true},
-        {"ended 30 min ago", -30min, true},
+        {"9 h 59 min", 9h + 59min, true},     {"10 h 1 min", 10h + 1min, false},
+        {"ended yesterday", -24h, true},      {"ended 30 min ago", -30min, true},
         {"no end time", std::nullopt, false},
     };
     for (const auto& c : cases) {
@@ -163,16 +164,19 @@ TEST_F(AuthBlocTest, StoredTokenIsRefreshedWhenFewerThanTenWholeHoursRemain) {
         _journal->entries.clear();
         const auto before = _refreshRequests();
         std::optional<DateTime> end;
-        if (c.left) end = std::chrono::time_point_cast<std::chrono::milliseconds>(_clock->at + *c.left);
+        if (c.left)
+            end = std::chrono::time_point_cast<std::chrono::milliseconds>(_clock->at + *c.left);
         _tokens->held = _stored(end);
 
         _startBloc();
         ASSERT_TRUE(_next<AuthSuccess>());
 
         EXPECT_EQ(_refreshRequests() - before, c.refreshed ? 1u : 0u);
-        EXPECT_EQ(_repository->currentToken().value()->accessToken(), c.refreshed ? "acc-new" : "acc-old");
+        EXPECT_EQ(_repository->currentToken().value()->accessToken(),
+                  c.refreshed ? "acc-new" : "acc-old");
         EXPECT_EQ(_navigator.screens, std::vector<Screen>{Screen::QuickResponses});
-        EXPECT_EQ(std::count(_journal->entries.begin(), _journal->entries.end(), "push started"), 1);
+        EXPECT_EQ(std::count(_journal->entries.begin(), _journal->entries.end(), "push started"),
+                  1);
         if (c.refreshed) {
             EXPECT_EQ(_tokens->held->accessToken(), "acc-new");
         }
@@ -180,12 +184,14 @@ TEST_F(AuthBlocTest, StoredTokenIsRefreshedWhenFewerThanTenWholeHoursRemain) {
 }
 
 TEST_F(AuthBlocTest, RefreshRefusedAtStartShowsTheForm) {
-    _tokens->held = _stored(std::chrono::time_point_cast<std::chrono::milliseconds>(_clock->at + 1h));
+    _tokens->held =
+        _stored(std::chrono::time_point_cast<std::chrono::milliseconds>(_clock->at + 1h));
     _refreshAnswer = LoopbackHttpPeer::json(401, R"({"error": {"message": "Expired"}})");
     test::LogCapture log;
     _startBloc();
     ASSERT_TRUE(_next<Empty>());
-    EXPECT_TRUE(log.contains("[assistant log] ERROR HTTP POST " + _peer.baseUrl() + "v1/tokens/refresh"));
+    EXPECT_TRUE(
+        log.contains("[assistant log] ERROR HTTP POST " + _peer.baseUrl() + "v1/tokens/refresh"));
     EXPECT_FALSE(_tokens->held);
     EXPECT_EQ(_navigator.screens, std::vector<Screen>{Screen::SignIn});
     for (const auto& state : _states) EXPECT_FALSE(state->is<AuthSuccess>());
@@ -200,7 +206,8 @@ TEST_F(AuthBlocTest, AStoreFailureDuringTheStartCheckIsReportedAndTheMachineStil
             reported.push_back(e.what());
         }
     });
-    _tokens->held = _stored(std::chrono::time_point_cast<std::chrono::milliseconds>(_clock->at + 1h));
+    _tokens->held =
+        _stored(std::chrono::time_point_cast<std::chrono::milliseconds>(_clock->at + 1h));
     _tokens->failWrite = true;
     _startBloc();
     const bool decided = test::spinUntil([&] { return !_bloc->state()->is<Init>(); });
@@ -238,12 +245,15 @@ TEST_F(AuthBlocTest, FormInputIsCheckedBeforeTheServiceIsAsked) {
         ASSERT_TRUE(_next<AuthRead>());
         const Empty* form = _next<Empty>();
         ASSERT_TRUE(form);
-        EXPECT_EQ(form->emailError, c.emailOk ? std::nullopt : std::optional<std::string>("Incorrect email"));
-        EXPECT_EQ(form->passwordError,
-                  c.passwordOk ? std::nullopt : std::optional<std::string>("Password cannot be empty"));
+        EXPECT_EQ(form->emailError,
+                  c.emailOk ? std::nullopt : std::optional<std::string>("Incorrect email"));
+        EXPECT_EQ(
+            form->passwordError,
+            c.passwordOk ? std::nullopt : std::optional<std::string>("Password cannot be empty"));
         const bool asked = c.emailOk && c.passwordOk;
         EXPECT_EQ(_peer.requests().size() - requests, asked ? 1u : 0u);
-        EXPECT_EQ(form->networkError, asked ? std::optional<std::string>("Wrong password") : std::nullopt);
+        EXPECT_EQ(form->networkError,
+                  asked ? std::optional<std::string>("Wrong password") : std::nullopt);
         EXPECT_FALSE(form->authRequest);
     }
 }

@@ -1,3 +1,5 @@
+#include "services/session/authorization_repository.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -5,7 +7,6 @@
 #include "api/loopback_http_peer.h"
 #include "core/failure.h"
 #include "core/logger.h"
-#include "services/session/authorization_repository.h"
 #include "session/memory_auth_stores.h"
 #include "session/session_dependents.h"
 #include "session/stdout_capture.h"
@@ -58,9 +59,10 @@ protected:
         auto repository =
             std::make_shared<AuthorizationRepository>(_tokens, _fields, settings, _registry);
         test::await(repository->init());
-        repository->currentToken().addListener([this](const IAuthorizationRepository::TokenRecord& t) {
-            _journal->entries.push_back(t ? "current token set" : "current token cleared");
-        });
+        repository->currentToken().addListener(
+            [this](const IAuthorizationRepository::TokenRecord& t) {
+                _journal->entries.push_back(t ? "current token set" : "current token cleared");
+            });
         return repository;
     }
 
@@ -94,8 +96,8 @@ TEST_F(AuthorizationRepositoryTest, SignInWithTheFlagStoresFieldsThenTokenAndSur
     // Listeners hear of the token before anything is stored, and the caller does not wait.
     EXPECT_EQ(_entries(), std::vector<std::string>{"current token set"});
     ASSERT_TRUE(test::spinUntil([&] { return _entries().size() == 3; }));
-    EXPECT_EQ(_entries(), (std::vector<std::string>{"current token set", "fields written",
-                                                    "token written"}));
+    EXPECT_EQ(_entries(),
+              (std::vector<std::string>{"current token set", "fields written", "token written"}));
     EXPECT_EQ(_fields->held, AuthRequest("op@talvora.test", "pw", "webchat"));
 
     auto restarted = _start();
@@ -103,8 +105,9 @@ TEST_F(AuthorizationRepositoryTest, SignInWithTheFlagStoresFieldsThenTokenAndSur
     EXPECT_EQ(test::await(restarted->readToken()), token);
     EXPECT_EQ(restarted->currentToken().value(), token);
     EXPECT_EQ(test::await(restarted->readAuthFieldsData()), _fields->held);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"[assistant log] Read authorization data",
-                                                     "[assistant log] Authorization data found, updating it"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"[assistant log] Read authorization data",
+                                        "[assistant log] Authorization data found, updating it"}));
 }
 
 TEST_F(AuthorizationRepositoryTest, FailedSignInCarriesATextForTheForm) {
@@ -116,7 +119,8 @@ TEST_F(AuthorizationRepositoryTest, FailedSignInCarriesATextForTheForm) {
     Response dropped;
     dropped.drop = true;
     const std::vector<Case> cases = {
-        {"service message", LoopbackHttpPeer::json(401, R"({"error": {"message": "Wrong password"}})"),
+        {"service message",
+         LoopbackHttpPeer::json(401, R"({"error": {"message": "Wrong password"}})"),
          "Wrong password"},
         {"body without message", LoopbackHttpPeer::json(500, R"({"error": {}})"), ""},
         {"body not JSON", Response{502, "<html>", {}, false}, ""},
@@ -168,11 +172,16 @@ TEST_F(AuthorizationRepositoryTest, RefreshRenewsTheStoredRecordOrDropsTheSessio
         bool logsError;
     };
     const std::vector<Case> cases = {
-        {"empty store", false, LoopbackHttpPeer::json(200, tokenBody(true, "acc-2", "ref-2")), false, false},
-        {"renewed", true, LoopbackHttpPeer::json(200, tokenBody(true, "acc-2", "ref-2")), true, false},
-        {"refused", true, LoopbackHttpPeer::json(200, tokenBody(false, "acc-2", "ref-2")), false, false},
-        {"401", true, LoopbackHttpPeer::json(401, R"({"error": {"message": "Expired"}})"), false, true},
-        {"unfit body", true, LoopbackHttpPeer::json(200, R"({"success": true, "data": null})"), false, true},
+        {"empty store", false, LoopbackHttpPeer::json(200, tokenBody(true, "acc-2", "ref-2")),
+         false, false},
+        {"renewed", true, LoopbackHttpPeer::json(200, tokenBody(true, "acc-2", "ref-2")), true,
+         false},
+        {"refused", true, LoopbackHttpPeer::json(200, tokenBody(false, "acc-2", "ref-2")), false,
+         false},
+        {"401", true, LoopbackHttpPeer::json(401, R"({"error": {"message": "Expired"}})"), false,
+         true},
+        {"unfit body", true, LoopbackHttpPeer::json(200, R"({"success": true, "data": null})"),
+         false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +207,8 @@ TEST_F(AuthorizationRepositoryTest, RefreshRenewsTheStoredRecordOrDropsTheSessio
             EXPECT_EQ(_peer.requests().size(), requestsBefore);
         }
         if (c.renewed) {
-            const auto expected = AuthResponseData::fromJson(Json::parse(tokenBody(true, "acc-2", "ref-2"))["data"]);
+            const auto expected =
+                AuthResponseData::fromJson(Json::parse(tokenBody(true, "acc-2", "ref-2"))["data"]);
             EXPECT_EQ(_tokens->held, expected);
             EXPECT_EQ(_repository->currentToken().value(), expected);
         } else {

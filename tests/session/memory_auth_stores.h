@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoroTimer>
-
 #include <chrono>
 #include <memory>
 #include <optional>

@@ -38,7 +38,8 @@ protected:
             [this] { return std::make_shared<test::RecordingLibrary>(_journal); });
         _registry.registerSingleton<IPusherService>(
             [this] { return std::make_shared<test::RecordingPusher>(_journal); });
-        _repository = std::make_shared<AuthorizationRepository>(_tokens, _fields, _settings(), _registry);
+        _repository =
+            std::make_shared<AuthorizationRepository>(_tokens, _fields, _settings(), _registry);
         test::await(_repository->init());
         _registry.registerSingleton<IAuthorizationRepository>([this] { return _repository; });
         // The library's own client, as it would be made elsewhere.
@@ -76,7 +77,8 @@ TEST_F(SessionAgainstDevServerTest, SignedInOperatorReadsTheLibraryAndLosesItAtS
     const auto items = test::await(_library->getQuickResponsesData(lists.data[0].id()));
     ASSERT_FALSE(items.data.empty());
     const auto& first = items.data[0];
-    const auto detailed = test::await(_library->getQuickResponseDetailed(lists.data[0].id(), first.id()));
+    const auto detailed =
+        test::await(_library->getQuickResponseDetailed(lists.data[0].id(), first.id()));
     EXPECT_EQ(detailed.data.id(), first.id());
     EXPECT_EQ(detailed.data.name(), first.name());
 
@@ -109,7 +111,8 @@ TEST_F(SessionAgainstDevServerTest, SignInAnswersThatAreNotATokenRecord) {
     EXPECT_TRUE(_journal->entries.empty());
 }
 
-TEST_F(SessionAgainstDevServerTest, RefreshReplacesTheTokenOnceAndAReusedRefreshTokenEndsTheSession) {
+TEST_F(SessionAgainstDevServerTest,
+       RefreshReplacesTheTokenOnceAndAReusedRefreshTokenEndsTheSession) {
     const auto first = test::await(_repository->login(_email(), _password(), true));
     ASSERT_TRUE(first);
     ASSERT_TRUE(test::spinUntil([&] { return _tokens->held.has_value(); }));
@@ -167,7 +170,8 @@ TEST_F(SessionAgainstDevServerTest, NoSecretReachesStandardOutput) {
 
         for (int status : {401, 403, 500}) {
             // Unhandled, as the library download lets them pass: the global handler logs them.
-            _server->setFault({{"path", "v1/quickResponseLists"}, {"status", status}, {"count", 1}});
+            _server->setFault(
+                {{"path", "v1/quickResponseLists"}, {"status", status}, {"count", 1}});
             bool done = false;
             detach([](ApiService* api, bool* finished) -> QCoro::Task<void> {
                 struct Finish {
@@ -191,7 +195,8 @@ TEST_F(SessionAgainstDevServerTest, NoSecretReachesStandardOutput) {
     }
     setGlobalFailureHandler({});
     const std::string written = out.text();
-    EXPECT_NE(written.find("Authorization failed. Access token is broken"), std::string::npos) << written;
+    EXPECT_NE(written.find("Authorization failed. Access token is broken"), std::string::npos)
+        << written;
     EXPECT_NE(written.find("ERROR HTTP POST"), std::string::npos) << written;
     EXPECT_EQ(failureTexts.size(), 3u);
     for (const auto& secret : secrets) {
@@ -212,12 +217,14 @@ public:
 TEST_F(SessionAgainstDevServerTest, SignInFormToLibraryScreenAndBack) {
     RecordingNavigator navigator;
     navigatorKey().attach(&navigator);
-    _registry.registerSingleton<NavigationService>([] { return std::make_shared<NavigationService>(); });
+    _registry.registerSingleton<NavigationService>(
+        [] { return std::make_shared<NavigationService>(); });
     std::vector<AuthStatePtr> states;
     AuthBloc bloc(_repository, std::make_shared<SystemClock>(), _registry);
     bloc.listen([&](const AuthStatePtr& state) { states.push_back(state); });
     const auto sawLast = [&](auto kind) {
-        return test::spinUntil([&] { return !states.empty() && states.back()->is<decltype(kind)>(); });
+        return test::spinUntil(
+            [&] { return !states.empty() && states.back()->is<decltype(kind)>(); });
     };
 
     EXPECT_TRUE(sawLast(Empty{}));
@@ -227,7 +234,8 @@ TEST_F(SessionAgainstDevServerTest, SignInFormToLibraryScreenAndBack) {
     ASSERT_TRUE(test::spinUntil([&] { return _fields->held.has_value(); }));
     test::await(_repository->removeToken());
     EXPECT_TRUE(sawLast(Empty{}));
-    EXPECT_EQ(states.back()->as<Empty>()->authRequest, AuthRequest(_email(), _password(), "webchat"));
+    EXPECT_EQ(states.back()->as<Empty>()->authRequest,
+              AuthRequest(_email(), _password(), "webchat"));
     EXPECT_EQ(navigator.screens,
               (std::vector<Screen>{Screen::SignIn, Screen::QuickResponses, Screen::SignIn}));
     bloc.close();

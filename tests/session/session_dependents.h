@@ -14,15 +14,23 @@ namespace talvora::test {
 // The library as the session sees it: only clear matters; it notes how it was called.
 class RecordingLibrary final : public IQuickResponseRepository {
 public:
-    explicit RecordingLibrary(std::shared_ptr<StoreJournal> journal) : _journal(std::move(journal)) {}
+    explicit RecordingLibrary(std::shared_ptr<StoreJournal> journal)
+        : _journal(std::move(journal)) {}
 
     QCoro::Task<void> clear(bool isUpdate) override {
-        _journal->entries.push_back(isUpdate ? "library cleared with its boxes" : "library cleared");
+        _journal->entries.push_back(isUpdate ? "library cleared with its boxes"
+                                             : "library cleared");
         co_return;
     }
 
-    QCoro::Task<void> init(ProgressCallback) override { _unused(); co_return; }
-    QCoro::Task<bool> initFromLocalStorage() override { _unused(); co_return false; }
+    QCoro::Task<void> init(ProgressCallback) override {
+        _unused();
+        co_return;
+    }
+    QCoro::Task<bool> initFromLocalStorage() override {
+        _unused();
+        co_return false;
+    }
     void setRebuildDone() override {}
     Observable<Lists>& quickResponseLists() override { return _lists; }
     Observable<QuickResponseTreeData>& quickResponsesTree() override { _unused(); }
@@ -45,7 +53,8 @@ private:
 
 class RecordingPusher final : public IPusherService {
 public:
-    explicit RecordingPusher(std::shared_ptr<StoreJournal> journal) : _journal(std::move(journal)) {}
+    explicit RecordingPusher(std::shared_ptr<StoreJournal> journal)
+        : _journal(std::move(journal)) {}
 
     QCoro::Task<void> start() override {
         _journal->entries.push_back("push started");

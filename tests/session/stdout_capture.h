@@ -15,7 +15,10 @@ public:
         _saved = dup(fileno(stdout));
         dup2(fileno(_file), fileno(stdout));
     }
-    ~StdoutCapture() { _restore(); std::fclose(_file); }
+    ~StdoutCapture() {
+        _restore();
+        std::fclose(_file);
+    }
     std::string text() {
         _restore();
         std::rewind(_file);

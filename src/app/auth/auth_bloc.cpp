@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QString>
-
 #include <chrono>
 #include <exception>
 
@@ -46,7 +45,8 @@ AuthBloc::AuthBloc(std::shared_ptr<IAuthorizationRepository> repository,
     on<AuthLoginEvent>([this](const AuthLoginEvent& event) { return _onLogin(event); });
     // From the loop, not from here: whoever made the bloc attaches its listeners first, even
     // when the stores answer without suspending.
-    QMetaObject::invokeMethod(this, [this] { detach(_init()); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { detach(_init()); }, Qt::QueuedConnection);
 }
 
 AuthBloc::~AuthBloc() { _stopListening(); }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +23,8 @@ class AuthBloc : public QObject, public Bloc<AuthStatePtr> {
 public:
     static constexpr int kRefreshThresholdHours = 10;
 
-    // Starts in Init; the start check begins on the loop's next turn. The navigation service and the push
-    // channel are looked up in `registry` when the session changes.
+    // Starts in Init; the start check begins on the loop's next turn. The navigation service and
+    // the push channel are looked up in `registry` when the session changes.
     explicit AuthBloc(std::shared_ptr<IAuthorizationRepository> repository,
                       std::shared_ptr<const IClock> clock = std::make_shared<SystemClock>(),
                       ServiceLocator& registry = locator());

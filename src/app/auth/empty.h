@@ -29,8 +29,8 @@ public:
         const auto text = [](const std::optional<std::string>& value) {
             return value ? *value : std::string("null");
         };
-        return "Empty(emailError: " + text(emailError) + ", passwordError: " +
-               text(passwordError) + ", networkError: " + text(networkError) + ")";
+        return "Empty(emailError: " + text(emailError) + ", passwordError: " + text(passwordError) +
+               ", networkError: " + text(networkError) + ")";
     }
 };
 

@@ -1,11 +1,9 @@
 #include "services/api/api_service.h"
 
+#include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QUrl>
-
-#include <QCoroNetworkReply>
-
 #include <exception>
 #include <utility>
 #include <vector>
@@ -59,7 +57,8 @@ T requiredRecord(const Json* data) {
 template <typename T>
 ImmutableList<T> requiredList(const Json* data) {
     if (!data) throw JsonFieldError("data", "missing or null");
-    return json_reader::list<T>(*data, "data", [](const Json& value) { return T::fromJson(value); });
+    return json_reader::list<T>(*data, "data",
+                                [](const Json& value) { return T::fromJson(value); });
 }
 
 // The model id comes from the service; encoded, it can only ever name one path segment.
@@ -182,8 +181,8 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
 
         Json body = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
         if (body.is_discarded()) {
-            throw DecodingFailure("Unexpected answer of " +
-                                  describeCall(call.method, requestUrl) + ": not JSON");
+            throw DecodingFailure("Unexpected answer of " + describeCall(call.method, requestUrl) +
+                                  ": not JSON");
         }
         co_return body;
     }
@@ -199,7 +198,8 @@ QCoro::Task<ResponseData<AuthResponseData>> ApiService::login(AuthRequest reques
 QCoro::Task<ResponseData<AuthResponseData>> ApiService::refresh(
     std::optional<std::string> refreshToken) {
     Call call{"POST", "v1/tokens/refresh", {}, std::nullopt};
-    if (refreshToken) call.headers.emplace_back("Refresh", QByteArray::fromStdString(*refreshToken));
+    if (refreshToken)
+        call.headers.emplace_back("Refresh", QByteArray::fromStdString(*refreshToken));
     const std::string where = describeCall(call.method, _settings.apiBaseUrl + call.path);
     const Json body = co_await _send(std::move(call));
     co_return unwrap<AuthResponseData>(body, where, requiredRecord<AuthResponseData>);
@@ -216,7 +216,9 @@ ApiService::getQuickResponseLists() {
 
 QCoro::Task<ResponseData<ImmutableList<QuickResponseDetailedData>>>
 ApiService::getQuickResponsesData(std::int64_t listId) {
-    Call call{"GET", "v1/quickResponseLists/" + std::to_string(listId) + "/quickResponses", {},
+    Call call{"GET",
+              "v1/quickResponseLists/" + std::to_string(listId) + "/quickResponses",
+              {},
               std::nullopt};
     const std::string where = describeCall(call.method, _settings.apiBaseUrl + call.path);
     const Json body = co_await _send(std::move(call));
@@ -250,7 +252,9 @@ QCoro::Task<ResponseData<std::optional<ImmutableList<LicenseData>>>> ApiService:
 
 QCoro::Task<nlohmann::json> ApiService::getBotModels(std::int64_t licenseId) {
     // A named call: g++ 12 destroys a temporary in a co_await operand twice.
-    Call call{"GET", "v1/licenses/" + std::to_string(licenseId) + "/apps/zelko/ai/models", {},
+    Call call{"GET",
+              "v1/licenses/" + std::to_string(licenseId) + "/apps/zelko/ai/models",
+              {},
               std::nullopt};
     co_return co_await _send(std::move(call));
 }

@@ -2,11 +2,9 @@
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QNetworkRequest>
-
 #include <string_view>
 
 namespace talvora {
