@@ -16,6 +16,7 @@
 #include "core/build_settings.h"
 #include "core/locator.h"
 #include "services/desktop/focus_service/focus_node.h"
+#include "services/navigation/navigation_service.h"
 #include "services/library/i_quick_response_repository.h"
 #include "ui/localization/app_localizations.h"
 #include "ui/screens/quick_responses/gpt_screen.h"

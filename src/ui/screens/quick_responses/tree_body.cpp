@@ -14,7 +14,7 @@
 namespace talvora {
 namespace {
 
-bool hasChildren(const TreeNode& node) { return !node.children.empty(); }
+bool nodeHasChildren(const TreeNode& node) { return !node.children.empty(); }
 
 // A response or an empty folder: what the pane shows.
 bool isLeafResponse(const TreeNode& node) {
@@ -84,7 +84,7 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole: return QString::fromStdString(node->title);
         case LeadingRole: return QString::fromStdString(node->leading);
         case SubtitleRole: return QString::fromStdString(node->subtitle.value_or(""));
-        case HasChildrenRole: return hasChildren(*node);
+        case HasChildrenRole: return nodeHasChildren(*node);
         case ExpandedRole: return isExpanded ? isExpanded(node) : false;
         default: return {};
     }
@@ -287,7 +287,7 @@ void TreeBody::_collapseFrom(const QModelIndex& index) {
 void TreeBody::activateRow(const QModelIndex& index) {
     const TreeNode* node = _model->nodeAt(index);
     if (!node) return;
-    if (node->category || (node->quickResponse && hasChildren(*node))) {
+    if (node->category || (node->quickResponse && nodeHasChildren(*node))) {
         if (isNodeExpanded(node)) _collapseFrom(index);
         else _expand(index);
         return;
@@ -365,7 +365,7 @@ void TreeBody::keyPressEvent(QKeyEvent* event) {
 void TreeBody::keyReleaseEvent(QKeyEvent* event) {
     const QModelIndex index = currentIndex();
     const TreeNode* node = _model->nodeAt(index);
-    if (node && event->key() == Qt::Key_Right && hasChildren(*node)) {
+    if (node && event->key() == Qt::Key_Right && nodeHasChildren(*node)) {
         _expand(index);
         event->accept();
         return;
