@@ -2,6 +2,11 @@
 
 #include <QVBoxLayout>
 
+#include "app/wiring/bloc_wrapper.h"
+#include "core/locator.h"
+#include "services/library/i_quick_response_repository.h"
+#include "ui/screens/quick_responses/quick_responses_screen.h"
+#include "ui/shell/app.h"
 #include "ui/splash/initial_splash_screen.h"
 #include "ui/widgets/circular_progress_indicator.h"
 #include "ui/widgets/panel.h"
@@ -30,6 +35,13 @@ QWidget* buildScreen(Screen screen) {
         case Screen::SignIn:
             return waitingScreen(false);
         case Screen::QuickResponses:
+            if (App* app = App::of(nullptr);
+                app && app->blocs() && locator().isRegistered<IQuickResponseRepository>()) {
+                BlocWrapper& blocs = *app->blocs();
+                return new QuickResponsesScreen({blocs.quickResponsesBloc(), blocs.showItemBloc(),
+                                                 blocs.gptCubit(), blocs.progressCubit(),
+                                                 locator().get<IQuickResponseRepository>()});
+            }
             return new InitialSplashScreen;
         case Screen::Settings:
             return waitingScreen(true);
