@@ -137,7 +137,7 @@ TEST_F(ControlsTest, TheCheckBoxShowsOnlyTheValueItIsGiven) {
     std::vector<bool> asked;
     auto* box = new CustomCheckBox(false, QStringLiteral("Remain in the system"),
                                    [&](bool value) { asked.push_back(value); }, page);
-    column->addWidget(box);
+    column->addWidget(box, 0, Qt::AlignLeft);
     showAndActivate();
 
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 5, box->height() / 2));  // on the label
