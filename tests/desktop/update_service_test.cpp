@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "devserver_process.h"
 #include "platform/desktop/fakes/fake_url_opener.h"
 #include "services/desktop/update/appcast_reader.h"
 #include "services/desktop/update/update_service.h"
@@ -241,6 +242,21 @@ TEST_F(UpdateServiceTest, InitChecksAtOnceAndThenEveryHour) {
 TEST_F(UpdateServiceTest, InitRefusesAFeedThatIsNotAWebAddress) {
     auto service = makeService("file:///etc/update.xml");
     EXPECT_THROW(test::await(service->init()), PlainFailure);
+}
+
+// The stand-in service's own feed, read the way the assistant reads it.
+TEST(UpdateServiceDevServerTest, ReadsTheStandInServicesFeed) {
+    test::DevServerProcess server({"--appcast-version", "9.1.0"});
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const auto dialogs = std::make_shared<FakeUpdateDialogs>();
+    const auto browser = std::make_shared<FakeUrlOpener>();
+    const BuildSettings build = server.buildSettings();
+    UpdateService service(UpdateService::Settings{build.updateFeedUrl, "1.0.0", "linux"}, dialogs,
+                          browser, std::make_unique<FakeRepeatingTimer>());
+    test::await(service.getUpdate());
+    EXPECT_EQ(dialogs->shown, (std::vector<std::string>{"offer 9.1.0 over 1.0.0"}));
+    ASSERT_EQ(browser->opened().size(), 1);
+    EXPECT_EQ(browser->opened()[0], QUrl(server.webCabinetUrl() + "/download"));
 }
 
 }  // namespace
