@@ -126,6 +126,7 @@ TEST(AppWindowTest, RootViewAttachedAfterInitGetsOptionsPlacementAndFocus) {
     focus->mainNode().attach(search);
     manager.attachWindow(&root);
 
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
     const Qt::WindowFlags flags = root.windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));

@@ -81,6 +81,24 @@ TEST(GlobalKeySourceX11Test, NoDisplayMeansNoGlobalKeys) {
     GlobalKeySourceX11 missing(":99999");
     EXPECT_FALSE(missing.start([](int, bool) {}));
     EXPECT_NE(missing.unavailableReason().find("cannot connect"), std::string::npos);
+
+    // A Wayland session that gives this program no X11 display.
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    qunsetenv("DISPLAY");
+    qputenv("WAYLAND_DISPLAY", "wayland-0");
+    GlobalKeySourceX11 wayland0;
+    EXPECT_FALSE(wayland0.start([](int, bool) {}));
+    EXPECT_NE(wayland0.unavailableReason().find("Wayland"), std::string::npos);
+    const auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull()) {
+            qunsetenv(name);
+        } else {
+            qputenv(name, value);
+        }
+    };
+    restore("DISPLAY", display);
+    restore("WAYLAND_DISPLAY", wayland);
 }
 
 TEST(KeyEventManagerLinuxTest, ChordTypedAnywhereShowsTheWindowAndEscapeHidesIt) {

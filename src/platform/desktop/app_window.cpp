@@ -28,6 +28,9 @@ void AppWindow::attach(QWidget* window) {
     if (_window) _window->removeEventFilter(this);
     _window = window;
     if (!_window) return;
+    // The window hides whenever it loses the focus; closing a dialog meanwhile must not end the
+    // assistant. It ends through close() and destroy() only.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     _window->installEventFilter(this);
     _wasActive = _window->isActiveWindow();
     if (_options) _applyOptions();
