@@ -239,9 +239,12 @@ TEST_F(UpdateServiceTest, InitChecksAtOnceAndThenEveryHour) {
     EXPECT_TRUE(dialogs->shown.empty());
 }
 
-TEST_F(UpdateServiceTest, InitRefusesAFeedThatIsNotAWebAddress) {
+TEST_F(UpdateServiceTest, FeedThatIsNotAWebAddressTurnsChecksOffWithoutStoppingTheStart) {
     auto service = makeService("file:///etc/update.xml");
-    EXPECT_THROW(test::await(service->init()), PlainFailure);
+    test::LogCapture log;
+    EXPECT_NO_THROW(test::await(service->init()));
+    EXPECT_EQ(timer->startedWith, std::chrono::seconds(0));
+    EXPECT_TRUE(log.contains("Update checks are off"));
 }
 
 // The stand-in service's own feed, read the way the assistant reads it.

@@ -9,7 +9,7 @@ namespace talvora {
 class IUpdateService {
 public:
     virtual ~IUpdateService() = default;
-    // Starts one check in the background and then one every hour.
+    // Starts one check in the background and then one every hour (none without an http(s) feed).
     virtual QCoro::Task<void> init() = 0;
     // In the background only a newer version is shown; otherwise every outcome is (newer, up to
     // date, feed unreadable). Completes when the check and its dialog are done.

@@ -49,7 +49,11 @@ std::string UpdateService::feedOsFor(const std::string& environment) {
 
 QCoro::Task<void> UpdateService::init() {
     const QUrl feed(QString::fromStdString(_settings.feedUrl));
-    if (!UrlOpener::isWebAddress(feed)) throw PlainFailure("update feed address is not http(s)");
+    // A build with a broken feed address still runs; it only never hears of updates.
+    if (!UrlOpener::isWebAddress(feed)) {
+        printToLog("Update checks are off: the update feed address is not an http(s) address");
+        co_return;
+    }
     // Started, not waited for: a slow feed must not hold up the start.
     detach(getUpdate(true));
     _timer->start(checkPeriod, [this] { detach(getUpdate(true)); });
