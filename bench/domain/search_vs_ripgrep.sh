@@ -13,20 +13,25 @@ trap 'rm -f "$CORPUS"' EXIT
 "$BENCH" --dump-corpus="$CORPUS"
 printf 'corpus: %s bytes\n' "$(stat -c %s "$CORPUS")"
 
-median_ms() {  # runs rg RUNS times and prints the median wall time in milliseconds
-  local query=$1 times=()
+# Runs rg RUNS times; prints the median wall time and the median CPU time (user + system), in ms.
+medians() {
+  local query=$1 walls=() cpus=() line
+  local TIMEFORMAT='%3R %3U %3S'
   for _ in $(seq "$RUNS"); do
-    local start end
-    start=$(date +%s%N)
-    rg -F -i -c -- "$query" "$CORPUS" >/dev/null || true
-    end=$(date +%s%N)
-    times+=($(( (end - start) / 1000 )))
+    line=$({ time rg -F -i -c -- "$query" "$CORPUS" >/dev/null || true; } 2>&1)
+    read -r real user sys <<<"$line"
+    walls+=("$real")
+    cpus+=("$(awk -v u="$user" -v s="$sys" 'BEGIN {print u + s}')")
   done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)]/1000}'
+  local wall cpu
+  wall=$(printf '%s\n' "${walls[@]}" | sort -g | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]*1000}')
+  cpu=$(printf '%s\n' "${cpus[@]}" | sort -g | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]*1000}')
+  printf '%s %s' "$wall" "$cpu"
 }
 
-printf '%-12s %12s %10s\n' query "rg median ms" lines
+printf '%-12s %14s %14s %10s\n' query "rg wall ms" "rg cpu ms" lines
 for query in p price доставка PRICE zqxj; do
   lines=$(rg -F -i -c -- "$query" "$CORPUS" || echo 0)
-  printf '%-12s %12s %10s\n' "$query" "$(median_ms "$query")" "$lines"
+  read -r wall cpu <<<"$(medians "$query")"
+  printf '%-12s %14s %14s %10s\n' "$query" "$wall" "$cpu" "$lines"
 done

@@ -1,7 +1,12 @@
 #include "domain/search/search_index.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
+#include <random>
+
+#include "domain/search/substring_finder.h"
 #include "domain/search/unicode_lower_case.h"
 
 using namespace talvora;
@@ -93,4 +98,40 @@ TEST(UnicodeLowerCase, MapsCodePointsAndKeepsInvalidBytes) {
               "\xff\xfe"
               "ab\xd0"s);
     EXPECT_EQ(toUnicodeLowerCase("🙂 OK"), "🙂 ok");
+}
+
+TEST(SubstringFinder, AgreesWithPlainFindAcrossBlockEdges) {
+    std::mt19937 random(99);
+    SubstringFinder::ByteCounts counts{};
+    for (int round = 0; round < 3000; ++round) {
+        // A small alphabet makes near-misses and repeated bytes common.
+        std::string text(random() % 200, 'a');
+        for (auto& byte : text)
+            byte = static_cast<char>(
+                "ab\xd0\xb4"
+                "c"[random() % 5]);
+        std::string needle(1 + random() % 6, 'a');
+        for (auto& byte : needle)
+            byte = static_cast<char>(
+                "ab\xd0\xb4"
+                "c"[random() % 5]);
+        for (auto& count : counts) count = random() % 50;
+        const SubstringFinder finder(needle, counts);
+        const std::size_t from = text.empty() ? 0 : random() % (text.size() + 1);
+        ASSERT_EQ(finder.find(text, from), std::string_view(text).find(needle, from))
+            << "text '" << text << "' needle '" << needle << "' from " << from;
+    }
+}
+
+TEST(UnicodeLowerCase, EveryCodePointMapsAsIcuSays) {
+    const auto utf8 = [](UChar32 c) {
+        std::uint8_t bytes[U8_MAX_LENGTH];
+        std::int32_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, c);
+        return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+    };
+    for (UChar32 c = 0; c < 0x20000; ++c) {
+        if (U_IS_SURROGATE(c)) continue;
+        ASSERT_EQ(toUnicodeLowerCase(utf8(c)), utf8(u_tolower(c))) << "U+" << std::hex << c;
+    }
 }

@@ -11,7 +11,7 @@ namespace talvora {
 
 QuickResponseDetailedData::QuickResponseDetailedData(Fields fields)
     : _id(fields.id),
-      _name(std::move(fields.name)),
+      _name(SharedValue(std::move(fields.name))),
       _sort(fields.sort),
       _parentId(fields.parentId),
       _parent(std::move(fields.parent)),
@@ -25,7 +25,7 @@ QuickResponseDetailedData::QuickResponseDetailedData(Fields fields)
 QuickResponseDetailedData QuickResponseDetailedData::copyWith(Changes changes) const {
     QuickResponseDetailedData copy;
     copy._id = _id;
-    copy._name = std::move(changes.name).value_or(_name);
+    copy._name = changes.name ? SharedValue(std::move(*changes.name)) : _name;
     copy._sort = changes.sort.value_or(_sort);
     copy._parentId = changes.parentId.applyTo(_parentId);
     copy._parent = std::move(changes.parent).applyTo(_parent);
@@ -76,7 +76,7 @@ nlohmann::ordered_json QuickResponseDetailedData::toJson() const {
     using json_writer::value;
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["id"] = _id;
-    json["name"] = _name;
+    json["name"] = _name.get();
     json["sort"] = _sort;
     json["parentId"] = value(_parentId);
     json["parent"] = value(_parent);
@@ -92,7 +92,7 @@ nlohmann::ordered_json QuickResponseDetailedData::toJson() const {
 std::size_t QuickResponseDetailedData::hash() const {
     return HashBuilder("QuickResponseDetailedData")
         .add(_id)
-        .add(_name)
+        .add(_name.get())
         .add(_sort)
         .add(_parentId)
         .add(_parent)
@@ -108,7 +108,7 @@ std::size_t QuickResponseDetailedData::hash() const {
 std::string QuickResponseDetailedData::toString() const {
     return text_form::Builder("QuickResponseDetailedData")
         .field("id", _id)
-        .field("name", _name)
+        .field("name", _name.get())
         .field("sort", _sort)
         .field("parentId", _parentId)
         .field("parent", _parent)

@@ -54,7 +54,7 @@ public:
     explicit QuickResponseDetailedData(Fields fields);
 
     std::int64_t id() const { return _id; }
-    const std::string& name() const { return _name; }
+    const std::string& name() const { return _name.get(); }
     std::int64_t sort() const { return _sort; }
     const std::optional<std::int64_t>& parentId() const { return _parentId; }
     const std::optional<Parent>& parent() const { return _parent; }
@@ -84,11 +84,12 @@ private:
     QuickResponseDetailedData() = default;
 
     std::int64_t _id;
-    std::string _name;
+    SharedValue<std::string> _name;
     std::int64_t _sort;
     std::optional<std::int64_t> _parentId;
     std::optional<Parent> _parent;
-    // Shared between copies: the longest fields, and copies are frequent.
+    // Texts are shared between copies: records are copied often (copy-with, the tree, search
+    // results) and rarely changed.
     SharedValue<std::optional<std::string>> _text;
     SharedValue<std::optional<std::string>> _keywords;
     bool _enableAI;

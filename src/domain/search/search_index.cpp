@@ -25,6 +25,7 @@ SearchIndex::SearchIndex(Responses responses) : _responses(std::move(responses))
         _folded += '\0';
         _ends.push_back(_folded.size());
     }
+    for (const char byte : _folded) ++_byteCounts[static_cast<unsigned char>(byte)];
 }
 
 std::vector<std::size_t> SearchIndex::matchIndexes(std::string_view query) const {
@@ -51,14 +52,13 @@ std::vector<std::size_t> SearchIndex::matchIndexes(std::string_view query) const
 
     // One pass over all bytes: after a hit, go on from the end of that response, so each
     // response is reported once and in order. Separators stop a hit from spanning two pieces.
-    const char* const base = _folded.data();
-    const std::size_t size = _folded.size();
+    const SubstringFinder finder(needle, _byteCounts);
+    const std::string_view folded = _folded;
     std::size_t position = 0;
     std::size_t item = 0;
-    while (position < size) {
-        const void* hit = memmem(base + position, size - position, needle.data(), needle.size());
-        if (!hit) break;
-        const auto offset = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+    while (position < folded.size()) {
+        const std::size_t offset = finder.find(folded, position);
+        if (offset == SubstringFinder::npos) break;
         // Hits come in increasing order, so the owner is found from the last one onwards.
         item = static_cast<std::size_t>(
             std::upper_bound(_ends.begin() + static_cast<std::ptrdiff_t>(item), _ends.end(),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "domain/quick_responses/quick_response_detailed_data.h"
+#include "domain/search/substring_finder.h"
 
 namespace talvora {
 
@@ -38,6 +39,8 @@ private:
     std::string _folded;
     // _ends[i]: offset just past the last byte of response i in _folded.
     std::vector<std::size_t> _ends;
+    // How often each byte occurs in _folded; a query is located by its rarest bytes.
+    SubstringFinder::ByteCounts _byteCounts{};
 };
 
 }  // namespace talvora

@@ -3,9 +3,31 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <array>
 #include <cstdint>
 
 namespace talvora {
+namespace {
+
+// Lower-case forms of U+0080..U+07FF (two UTF-8 bytes: Latin-1, Latin Extended, Greek, Cyrillic
+// and more), asked of ICU once, so that most non-ASCII text costs a table look-up.
+const std::array<UChar32, 0x800>& twoByteLowerCase() {
+    static const auto table = [] {
+        std::array<UChar32, 0x800> lowered{};
+        for (UChar32 c = 0; c < 0x800; ++c) lowered[static_cast<std::size_t>(c)] = u_tolower(c);
+        return lowered;
+    }();
+    return table;
+}
+
+void appendUtf8(std::string& out, UChar32 codePoint) {
+    std::uint8_t encoded[U8_MAX_LENGTH];
+    std::int32_t written = 0;
+    U8_APPEND_UNSAFE(encoded, written, codePoint);
+    out.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(written));
+}
+
+}  // namespace
 
 std::string toUnicodeLowerCase(std::string_view text) {
     std::string lowered;
@@ -21,6 +43,14 @@ std::string toUnicodeLowerCase(std::string_view text) {
             ++offset;
             continue;
         }
+        if (lead >= 0xC2 && lead < 0xE0 && offset + 1 < length &&
+            (bytes[offset + 1] & 0xC0) == 0x80) {
+            const auto codePoint =
+                static_cast<UChar32>(((lead & 0x1F) << 6) | (bytes[offset + 1] & 0x3F));
+            appendUtf8(lowered, twoByteLowerCase()[static_cast<std::size_t>(codePoint)]);
+            offset += 2;
+            continue;
+        }
         const std::int32_t start = offset;
         UChar32 codePoint = 0;
         U8_NEXT(bytes, offset, length, codePoint);
@@ -29,10 +59,7 @@ std::string toUnicodeLowerCase(std::string_view text) {
                                        static_cast<std::size_t>(offset - start)));
             continue;
         }
-        std::uint8_t encoded[U8_MAX_LENGTH];
-        std::int32_t written = 0;
-        U8_APPEND_UNSAFE(encoded, written, u_tolower(codePoint));
-        lowered.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(written));
+        appendUtf8(lowered, u_tolower(codePoint));
     }
     return lowered;
 }

@@ -1,0 +1,123 @@
+#include "domain/search/substring_finder.h"
+
+#include <cstring>
+#include <utility>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TALVORA_SIMD_X86 1
+#endif
+
+namespace talvora {
+namespace {
+
+struct Pair {
+    const char* needle;
+    std::size_t size;
+    std::size_t rare1;
+    std::size_t rare2;
+};
+
+bool matchesAt(const char* text, const Pair& pair) {
+    return std::memcmp(text, pair.needle, pair.size) == 0;
+}
+
+// The positions [from, end) one by one; end is at most size - needle + 1.
+std::size_t scalarFind(const char* text, std::size_t from, std::size_t end, const Pair& pair) {
+    const char b1 = pair.needle[pair.rare1];
+    const char b2 = pair.needle[pair.rare2];
+    for (std::size_t i = from; i < end; ++i)
+        if (text[i + pair.rare1] == b1 && text[i + pair.rare2] == b2 && matchesAt(text + i, pair))
+            return i;
+    return SubstringFinder::npos;
+}
+
+#ifdef TALVORA_SIMD_X86
+
+std::size_t sse2Find(const char* text, std::size_t size, std::size_t from, const Pair& pair) {
+    const std::size_t last = size - pair.size + 1;  // positions [0, last) can hold the needle
+    const std::size_t reach = pair.rare1 > pair.rare2 ? pair.rare1 : pair.rare2;
+    const __m128i b1 = _mm_set1_epi8(pair.needle[pair.rare1]);
+    const __m128i b2 = _mm_set1_epi8(pair.needle[pair.rare2]);
+    std::size_t i = from;
+    for (; i + 16 <= last && i + reach + 16 <= size; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + pair.rare1));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + pair.rare2));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b1), _mm_cmpeq_epi8(b, b2))));
+        while (mask != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (matchesAt(text + at, pair)) return at;
+            mask &= mask - 1;
+        }
+    }
+    return scalarFind(text, i, last, pair);
+}
+
+__attribute__((target("avx2"))) std::size_t avx2Find(const char* text, std::size_t size,
+                                                     std::size_t from, const Pair& pair) {
+    const std::size_t last = size - pair.size + 1;
+    const std::size_t reach = pair.rare1 > pair.rare2 ? pair.rare1 : pair.rare2;
+    const __m256i b1 = _mm256_set1_epi8(pair.needle[pair.rare1]);
+    const __m256i b2 = _mm256_set1_epi8(pair.needle[pair.rare2]);
+    std::size_t i = from;
+    for (; i + 32 <= last && i + reach + 32 <= size; i += 32) {
+        const __m256i a =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + pair.rare1));
+        const __m256i b =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + pair.rare2));
+        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(a, b1), _mm256_cmpeq_epi8(b, b2))));
+        while (mask != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (matchesAt(text + at, pair)) return at;
+            mask &= mask - 1;
+        }
+    }
+    return sse2Find(text, size, i, pair);
+}
+
+bool hasAvx2() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+
+#endif
+
+}  // namespace
+
+SubstringFinder::SubstringFinder(std::string needle, const ByteCounts& counts)
+    : _needle(std::move(needle)) {
+    const auto countOf = [&](std::size_t i) {
+        return counts[static_cast<unsigned char>(_needle[i])];
+    };
+    for (std::size_t i = 1; i < _needle.size(); ++i)
+        if (countOf(i) < countOf(_rare1)) _rare1 = i;
+    // The second filter byte: the rarest one at another offset, preferring another byte value.
+    _rare2 = _rare1 == 0 ? _needle.size() - 1 : 0;
+    for (std::size_t i = 0; i < _needle.size(); ++i) {
+        if (i == _rare1) continue;
+        const bool sameAsFirst = _needle[i] == _needle[_rare1];
+        const bool bestIsSame = _needle[_rare2] == _needle[_rare1];
+        if ((bestIsSame && !sameAsFirst) ||
+            (sameAsFirst == bestIsSame && countOf(i) < countOf(_rare2)))
+            _rare2 = i;
+    }
+}
+
+std::size_t SubstringFinder::find(std::string_view text, std::size_t from) const {
+    if (_needle.size() > text.size() || from > text.size() - _needle.size()) return npos;
+    if (_needle.size() == 1) {
+        const void* hit = std::memchr(text.data() + from, _needle[0], text.size() - from);
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : npos;
+    }
+    const Pair pair{_needle.data(), _needle.size(), _rare1, _rare2};
+#ifdef TALVORA_SIMD_X86
+    if (hasAvx2()) return avx2Find(text.data(), text.size(), from, pair);
+    return sse2Find(text.data(), text.size(), from, pair);
+#else
+    return scalarFind(text.data(), from, text.size() - _needle.size() + 1, pair);
+#endif
+}
+
+}  // namespace talvora
