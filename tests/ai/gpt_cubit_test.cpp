@@ -168,6 +168,7 @@ TEST_F(GPTCubitTest, AnOlderAnswerNeverReplacesANewerOne) {
     auto second = _cubit->generateMessage("second");
     test::await(std::move(second));
     EXPECT_EQ(_cubit->answer(), "answer to second");
+    ASSERT_FALSE(first.isReady());
     test::await(std::move(first));
 
     EXPECT_EQ(_cubit->answer(), "answer to second");
