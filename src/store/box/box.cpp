@@ -354,21 +354,21 @@ void Box::compact() {
     }
 
     // Rename over the data file: at every moment one whole file, old or new, is at its name.
+    // The data file is closed first, as Windows will not replace a file that is open.
+    _data.close();
     std::error_code error;
     std::filesystem::rename(_files.compaction, _files.data, error);
+    try {
+        _data = BoxFile(_files.data, BoxFile::Mode::readWrite);
+    } catch (const BoxError&) {
+        // Without a handle on the data file the box cannot go on.
+        close();
+        throw;
+    }
     if (error) {
         throw BoxError("Could not compact box: cannot rename " + _files.compaction.string() +
                        ": " + error.message());
     }
-    try {
-        _data = BoxFile(_files.data, BoxFile::Mode::readWrite);
-    } catch (const BoxError&) {
-        // The old handle points at a file that is gone; writing on would lose data.
-        close();
-        throw;
-    }
-    BoxFile::syncFolder(_files.data.parent_path());
-
     std::uint64_t offset = 0;
     for (Entry* entry : live) {
         entry->offset = offset;
@@ -376,6 +376,7 @@ void Box::compact() {
     }
     _end = offset;
     _deletedEntries = 0;
+    BoxFile::syncFolder(_files.data.parent_path());
 }
 
 void Box::close() {

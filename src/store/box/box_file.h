@@ -21,7 +21,7 @@ public:
     BoxFile& operator=(const BoxFile&) = delete;
     ~BoxFile();
 
-    bool isOpen() const { return _handle >= 0; }
+    bool isOpen() const { return _handle != kClosed; }
     const std::filesystem::path& path() const { return _path; }
 
     std::uint64_t size() const;
@@ -41,8 +41,11 @@ public:
 private:
     [[noreturn]] void _fail(const char* action) const;
 
+    // A file descriptor, or a Windows HANDLE; -1 is "closed" for both.
+    static constexpr std::intptr_t kClosed = -1;
+
     std::filesystem::path _path;
-    int _handle = -1;
+    std::intptr_t _handle = kClosed;
 };
 
 }  // namespace talvora::box

@@ -20,6 +20,8 @@ namespace {
 
 std::string reason(int error) { return std::strerror(error); }
 
+int fd(std::intptr_t handle) { return static_cast<int>(handle); }
+
 }  // namespace
 
 BoxFile::BoxFile(const std::filesystem::path& path, Mode mode) : _path(path) {
@@ -36,13 +38,13 @@ BoxFile::BoxFile(const std::filesystem::path& path, Mode mode) : _path(path) {
 }
 
 BoxFile::BoxFile(BoxFile&& other) noexcept
-    : _path(std::move(other._path)), _handle(std::exchange(other._handle, -1)) {}
+    : _path(std::move(other._path)), _handle(std::exchange(other._handle, kClosed)) {}
 
 BoxFile& BoxFile::operator=(BoxFile&& other) noexcept {
     if (this != &other) {
         close();
         _path = std::move(other._path);
-        _handle = std::exchange(other._handle, -1);
+        _handle = std::exchange(other._handle, kClosed);
     }
     return *this;
 }
@@ -55,7 +57,7 @@ void BoxFile::_fail(const char* action) const {
 
 std::uint64_t BoxFile::size() const {
     struct stat status {};
-    if (::fstat(_handle, &status) != 0) _fail("inspect");
+    if (::fstat(fd(_handle), &status) != 0) _fail("inspect");
     return static_cast<std::uint64_t>(status.st_size);
 }
 
@@ -68,7 +70,7 @@ std::vector<std::uint8_t> BoxFile::readAll() const {
 std::size_t BoxFile::readAt(std::uint64_t offset, std::uint8_t* data, std::size_t size) const {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t count = ::pread(_handle, data + done, size - done,
+        const ssize_t count = ::pread(fd(_handle), data + done, size - done,
                                       static_cast<off_t>(offset + done));
         if (count < 0) {
             if (errno == EINTR) continue;
@@ -83,7 +85,7 @@ std::size_t BoxFile::readAt(std::uint64_t offset, std::uint8_t* data, std::size_
 void BoxFile::writeAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t count = ::pwrite(_handle, data + done, size - done,
+        const ssize_t count = ::pwrite(fd(_handle), data + done, size - done,
                                        static_cast<off_t>(offset + done));
         if (count < 0) {
             if (errno == EINTR) continue;
@@ -96,7 +98,7 @@ void BoxFile::writeAt(std::uint64_t offset, const std::uint8_t* data, std::size_
 void BoxFile::truncate(std::uint64_t size) {
     int result;
     do {
-        result = ::ftruncate(_handle, static_cast<off_t>(size));
+        result = ::ftruncate(fd(_handle), static_cast<off_t>(size));
     } while (result != 0 && errno == EINTR);
     if (result != 0) _fail("truncate");
 }
@@ -104,13 +106,13 @@ void BoxFile::truncate(std::uint64_t size) {
 void BoxFile::sync() {
     int result;
     do {
-        result = ::fdatasync(_handle);
+        result = ::fdatasync(fd(_handle));
     } while (result != 0 && errno == EINTR);
     if (result != 0) _fail("sync");
 }
 
 void BoxFile::close() {
-    if (_handle >= 0) ::close(std::exchange(_handle, -1));
+    if (_handle >= 0) ::close(fd(std::exchange(_handle, kClosed)));
 }
 
 void BoxFile::syncFolder(const std::filesystem::path& folder) {
@@ -139,11 +141,11 @@ LockFile::LockFile(const std::filesystem::path& path) : _path(path) {
         // inside the same process is refused as well.
         int result;
         do {
-            result = ::flock(_handle, LOCK_EX | LOCK_NB);
+            result = ::flock(fd(_handle), LOCK_EX | LOCK_NB);
         } while (result != 0 && errno == EINTR);
         if (result != 0) {
             const int error = errno;
-            ::close(std::exchange(_handle, -1));
+            ::close(fd(std::exchange(_handle, kClosed)));
             if (error == EWOULDBLOCK) {
                 throw BoxLockedError("Box is already open elsewhere: " + path.string() +
                                      " is locked.");
@@ -152,23 +154,23 @@ LockFile::LockFile(const std::filesystem::path& path) : _path(path) {
         }
         struct stat held {};
         struct stat atPath {};
-        if (::fstat(_handle, &held) == 0 && ::stat(path.c_str(), &atPath) == 0 &&
+        if (::fstat(fd(_handle), &held) == 0 && ::stat(path.c_str(), &atPath) == 0 &&
             held.st_dev == atPath.st_dev && held.st_ino == atPath.st_ino) {
             return;
         }
-        ::close(std::exchange(_handle, -1));
+        ::close(fd(std::exchange(_handle, kClosed)));
     }
     throw BoxLockedError("Box is already open elsewhere: " + path.string() + " keeps changing.");
 }
 
 LockFile::LockFile(LockFile&& other) noexcept
-    : _path(std::move(other._path)), _handle(std::exchange(other._handle, -1)) {}
+    : _path(std::move(other._path)), _handle(std::exchange(other._handle, kClosed)) {}
 
 LockFile& LockFile::operator=(LockFile&& other) noexcept {
     if (this != &other) {
         release();
         _path = std::move(other._path);
-        _handle = std::exchange(other._handle, -1);
+        _handle = std::exchange(other._handle, kClosed);
     }
     return *this;
 }
@@ -179,7 +181,7 @@ void LockFile::release() {
     if (_handle < 0) return;
     // Unlinked while still locked, so nobody locks a file that is about to vanish.
     ::unlink(_path.c_str());
-    ::close(std::exchange(_handle, -1));
+    ::close(fd(std::exchange(_handle, kClosed)));
 }
 
 }  // namespace talvora::box

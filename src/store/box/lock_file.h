@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 namespace talvora::box {
@@ -17,12 +18,14 @@ public:
     LockFile& operator=(const LockFile&) = delete;
     ~LockFile();
 
-    bool isHeld() const { return _handle >= 0; }
+    bool isHeld() const { return _handle != kClosed; }
     void release();
 
 private:
+    static constexpr std::intptr_t kClosed = -1;
+
     std::filesystem::path _path;
-    int _handle = -1;
+    std::intptr_t _handle = kClosed;
 };
 
 }  // namespace talvora::box
