@@ -89,12 +89,21 @@ const std::vector<QuickResponseCategoryData>& library() {
     return lists;
 }
 
+// On the temporary folder's disk (not a memory file system, or syncing would cost nothing);
+// removed when the program ends.
 std::filesystem::path scratch() {
-    static const std::filesystem::path folder = [] {
+    struct Folder {
+        std::filesystem::path path;
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "bench-box-XXXXXX").string();
-        return std::filesystem::path(mkdtemp(pattern.data()));
+        return Folder{mkdtemp(pattern.data())};
     }();
-    return folder;
+    return folder.path;
 }
 
 std::unique_ptr<box::BoxStore> makeStore() {
