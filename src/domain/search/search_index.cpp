@@ -18,10 +18,10 @@ SearchIndex::SearchIndex(Responses responses) : _responses(std::move(responses))
     _ends.reserve(_responses->size());
     for (const auto& response : *_responses) {
         if (response.text()) {
-            _folded += toUnicodeLowerCase(*response.text());
+            appendUnicodeLowerCase(_folded, *response.text());
             _folded += '\0';
         }
-        _folded += toUnicodeLowerCase(response.name());
+        appendUnicodeLowerCase(_folded, response.name());
         _folded += '\0';
         _ends.push_back(_folded.size());
     }

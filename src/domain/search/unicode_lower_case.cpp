@@ -9,59 +9,86 @@
 namespace talvora {
 namespace {
 
+// UTF-8 of a lower-case form: at most four bytes.
+struct Encoded {
+    std::uint8_t bytes[4];
+    std::uint8_t length;
+};
+
+Encoded encode(UChar32 codePoint) {
+    Encoded encoded{};
+    std::int32_t written = 0;
+    U8_APPEND_UNSAFE(encoded.bytes, written, codePoint);
+    encoded.length = static_cast<std::uint8_t>(written);
+    return encoded;
+}
+
 // Lower-case forms of U+0080..U+07FF (two UTF-8 bytes: Latin-1, Latin Extended, Greek, Cyrillic
 // and more), asked of ICU once, so that most non-ASCII text costs a table look-up.
-const std::array<UChar32, 0x800>& twoByteLowerCase() {
+const std::array<Encoded, 0x800>& twoByteLowerCase() {
     static const auto table = [] {
-        std::array<UChar32, 0x800> lowered{};
-        for (UChar32 c = 0; c < 0x800; ++c) lowered[static_cast<std::size_t>(c)] = u_tolower(c);
+        std::array<Encoded, 0x800> lowered{};
+        for (UChar32 c = 0; c < 0x800; ++c)
+            lowered[static_cast<std::size_t>(c)] = encode(u_tolower(c));
         return lowered;
     }();
     return table;
-}
-
-void appendUtf8(std::string& out, UChar32 codePoint) {
-    std::uint8_t encoded[U8_MAX_LENGTH];
-    std::int32_t written = 0;
-    U8_APPEND_UNSAFE(encoded, written, codePoint);
-    out.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(written));
 }
 
 }  // namespace
 
 std::string toUnicodeLowerCase(std::string_view text) {
     std::string lowered;
-    lowered.reserve(text.size());
+    appendUnicodeLowerCase(lowered, text);
+    return lowered;
+}
+
+void appendUnicodeLowerCase(std::string& out, std::string_view text) {
+    // Encoded into a small buffer that is appended when full: no zero-filling of the output.
+    std::uint8_t buffer[1024];
+    constexpr std::size_t room = sizeof buffer - 4;
+    std::size_t used = 0;
+    const auto flush = [&] {
+        out.append(reinterpret_cast<const char*>(buffer), used);
+        used = 0;
+    };
+    const auto put = [&](const std::uint8_t* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) buffer[used++] = bytes[i];
+    };
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int32_t>(text.size());
+    const auto& table = twoByteLowerCase();
     std::int32_t offset = 0;
     while (offset < length) {
+        if (used > room) flush();
         const std::uint8_t lead = bytes[offset];
         if (lead < 0x80) {
             // ASCII, by far the most common, without a trip through ICU.
-            lowered += static_cast<char>(lead >= 'A' && lead <= 'Z' ? lead + ('a' - 'A') : lead);
+            buffer[used++] =
+                lead >= 'A' && lead <= 'Z' ? static_cast<std::uint8_t>(lead + ('a' - 'A')) : lead;
             ++offset;
             continue;
         }
         if (lead >= 0xC2 && lead < 0xE0 && offset + 1 < length &&
             (bytes[offset + 1] & 0xC0) == 0x80) {
-            const auto codePoint =
-                static_cast<UChar32>(((lead & 0x1F) << 6) | (bytes[offset + 1] & 0x3F));
-            appendUtf8(lowered, twoByteLowerCase()[static_cast<std::size_t>(codePoint)]);
+            const auto& encoded =
+                table[static_cast<std::size_t>(((lead & 0x1F) << 6) | (bytes[offset + 1] & 0x3F))];
+            put(encoded.bytes, encoded.length);
             offset += 2;
             continue;
         }
-        const std::int32_t start = offset;
+        const std::int32_t first = offset;
         UChar32 codePoint = 0;
         U8_NEXT(bytes, offset, length, codePoint);
         if (codePoint < 0) {
-            lowered.append(text.substr(static_cast<std::size_t>(start),
-                                       static_cast<std::size_t>(offset - start)));
+            // Not UTF-8: the bytes stay as they are (at most four of them).
+            put(bytes + first, static_cast<std::size_t>(offset - first));
             continue;
         }
-        appendUtf8(lowered, u_tolower(codePoint));
+        const auto encoded = encode(u_tolower(codePoint));
+        put(encoded.bytes, encoded.length);
     }
-    return lowered;
+    flush();
 }
 
 }  // namespace talvora

@@ -9,5 +9,7 @@ namespace talvora {
 // (the simple case mapping: "PRICE" -> "price", "ПРИВЕТ" -> "привет"). Bytes that are not valid
 // UTF-8 are kept as they are, so any input maps the same way every time.
 std::string toUnicodeLowerCase(std::string_view text);
+// The same form, appended to `out`.
+void appendUnicodeLowerCase(std::string& out, std::string_view text);
 
 }  // namespace talvora
