@@ -7,10 +7,11 @@
 #include <functional>
 #include <optional>
 
+#include "ui/widgets/link_button.h"
+
 namespace talvora {
 
 class FocusNode;
-class LinkButton;
 
 // A list row of the tree and the search results: an optional identifier link, a title of at
 // most two lines, an optional grey second line and an optional view at the end. Pointing at
