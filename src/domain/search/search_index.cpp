@@ -1,6 +1,5 @@
 #include "domain/search/search_index.h"
 
-#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <utility>
@@ -59,11 +58,9 @@ std::vector<std::size_t> SearchIndex::matchIndexes(std::string_view query) const
     while (position < folded.size()) {
         const std::size_t offset = finder.find(folded, position);
         if (offset == SubstringFinder::npos) break;
-        // Hits come in increasing order, so the owner is found from the last one onwards.
-        item = static_cast<std::size_t>(
-            std::upper_bound(_ends.begin() + static_cast<std::ptrdiff_t>(item), _ends.end(),
-                             offset) -
-            _ends.begin());
+        // Hits come in increasing order, so the owner is found by walking on from the last one:
+        // over a whole query the walk visits each response at most once.
+        while (_ends[item] <= offset) ++item;
         matches.push_back(item);
         position = _ends[item];
         ++item;

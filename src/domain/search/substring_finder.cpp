@@ -54,6 +54,27 @@ std::size_t sse2Find(const char* text, std::size_t size, std::size_t from, const
     return scalarFind(text, i, last, pair);
 }
 
+// Bit i set when position at + i holds both rare bytes at their offsets.
+__attribute__((target("avx2"))) inline std::uint32_t avx2Candidates(const char* text,
+                                                                    std::size_t at,
+                                                                    const Pair& pair, __m256i b1,
+                                                                    __m256i b2) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + pair.rare1));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + pair.rare2));
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, b1), _mm256_cmpeq_epi8(b, b2))));
+}
+
+std::size_t verifyCandidates(const char* text, std::size_t at, std::uint64_t mask,
+                             const Pair& pair) {
+    while (mask != 0) {
+        const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctzll(mask));
+        if (matchesAt(text + candidate, pair)) return candidate;
+        mask &= mask - 1;
+    }
+    return SubstringFinder::npos;
+}
+
 __attribute__((target("avx2"))) std::size_t avx2Find(const char* text, std::size_t size,
                                                      std::size_t from, const Pair& pair) {
     const std::size_t last = size - pair.size + 1;
@@ -61,18 +82,20 @@ __attribute__((target("avx2"))) std::size_t avx2Find(const char* text, std::size
     const __m256i b1 = _mm256_set1_epi8(pair.needle[pair.rare1]);
     const __m256i b2 = _mm256_set1_epi8(pair.needle[pair.rare2]);
     std::size_t i = from;
-    for (; i + 32 <= last && i + reach + 32 <= size; i += 32) {
-        const __m256i a =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + pair.rare1));
-        const __m256i b =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + pair.rare2));
-        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(a, b1), _mm256_cmpeq_epi8(b, b2))));
-        while (mask != 0) {
-            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-            if (matchesAt(text + at, pair)) return at;
-            mask &= mask - 1;
+    // Two blocks per round: one test of both masks in the common case of no candidate.
+    for (; i + 64 <= last && i + reach + 64 <= size; i += 64) {
+        const std::uint64_t mask =
+            avx2Candidates(text, i, pair, b1, b2) |
+            (static_cast<std::uint64_t>(avx2Candidates(text, i + 32, pair, b1, b2)) << 32);
+        if (mask != 0) {
+            const std::size_t found = verifyCandidates(text, i, mask, pair);
+            if (found != SubstringFinder::npos) return found;
         }
+    }
+    for (; i + 32 <= last && i + reach + 32 <= size; i += 32) {
+        const std::size_t found =
+            verifyCandidates(text, i, avx2Candidates(text, i, pair, b1, b2), pair);
+        if (found != SubstringFinder::npos) return found;
     }
     return sse2Find(text, size, i, pair);
 }
