@@ -330,6 +330,13 @@ TEST_F(BoxTest, ListenersHearChangesThatReachedTheDisk) {
     EXPECT_EQ(heard, (std::vector<std::string>{"\"k\"=v", "\"k\" gone", "4=w", "4 gone"}));
 }
 
+TEST_F(BoxTest, NamesCannotLeadOutOfTheFolder) {
+    for (const std::string name : {"../escape", "a/b", "", ".hidden", "c:x"}) {
+        EXPECT_THROW(store.openBox(name), BoxError) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path() / "escape.tbox"));
+}
+
 TEST_F(BoxTest, DeletingFromDiskRemovesEveryFileAndClosesTheBox) {
     Box& box = store.openBox("sample");
     box.put(std::uint32_t{0}, Value(1));

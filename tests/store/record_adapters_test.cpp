@@ -122,7 +122,8 @@ TEST_F(RecordAdaptersTest, LibraryRecordsComeBackEqual) {
 TEST_F(RecordAdaptersTest, NullOrMissingItemFieldsTakeTheirDefaults) {
     // Fields 1, then 2, 3 and 8 null, then an unknown field 12.
     const Bytes bytes = {34, 5, 1, 1, 0, 0, 0, 0, 0, 0, 0x22, 0x40, 2, 0, 3, 0, 8, 0, 12, 4, 1, 0, 0, 0, 'z'};
-    const auto* item = decode(bytes).recordAs<QuickResponseDetailedData>();
+    const Value value = decode(bytes);
+    const auto* item = value.recordAs<QuickResponseDetailedData>();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->id(), 9);
     EXPECT_EQ(item->name(), "");

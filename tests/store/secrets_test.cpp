@@ -17,8 +17,11 @@ TEST(DataProtectionLinuxTest, SealsUnderOneKeyMadeOnceAndKeptInTheCredentialStor
     // Two first uses at once share one look-up: one key, and both seals open.
     std::optional<std::vector<std::uint8_t>> first;
     std::optional<std::vector<std::uint8_t>> second;
-    detach([&]() -> QCoro::Task<void> { first = co_await protection.protect("token one"); }());
-    detach([&]() -> QCoro::Task<void> { second = co_await protection.protect("token one"); }());
+    // Named, so the closures outlive the coroutines that read their captures.
+    auto sealFirst = [&]() -> QCoro::Task<void> { first = co_await protection.protect("token one"); };
+    auto sealSecond = [&]() -> QCoro::Task<void> { second = co_await protection.protect("token one"); };
+    detach(sealFirst());
+    detach(sealSecond());
     ASSERT_TRUE(test::spinUntil([&] { return first && second; }));
     EXPECT_NE(*first, *second);  // a fresh nonce each time
     EXPECT_EQ(credentials->secrets().size(), 1u);

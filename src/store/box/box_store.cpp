@@ -26,7 +26,11 @@ std::string BoxStore::_lower(const std::string& name) {
     std::string lower = name;
     for (auto& c : lower) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        // The name becomes a file name: nothing that could lead out of the folder.
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!allowed) throw BoxError("Box names are letters, digits, '_' and '-': " + name);
     }
+    if (lower.empty()) throw BoxError("A box needs a name.");
     return lower;
 }
 
