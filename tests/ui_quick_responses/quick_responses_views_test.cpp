@@ -5,7 +5,7 @@
 
 #include "app/quick_responses/show_item_bloc.h"
 #include "services/library/i_quick_response_repository.h"
-#include "support/test_support.h"
+#include "test_support.h"
 #include "ui/screens/quick_responses/gpt_screen.h"
 #include "ui/screens/quick_responses/quick_responses_search_view.h"
 #include "ui/screens/quick_responses/tree_body.h"
