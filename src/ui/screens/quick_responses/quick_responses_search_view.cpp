@@ -81,18 +81,17 @@ QuickResponsesSearchView::QuickResponsesSearchView(std::shared_ptr<IQuickRespons
     });
     connect(_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { onTap(index.row()); });
     connect(_model, &QAbstractItemModel::modelReset, _list, &QAbstractItemView::scrollToTop);
+    // The selection model outlives resets; the pane follows the row that gets the focus.
+    connect(_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) _showItem.add(ShowItemEvent{_model->itemAt(current.row())});
+            });
 }
 
 void QuickResponsesSearchView::setResults(std::vector<QuickResponseDetailedData> results) {
     const bool empty = results.empty();
     _model->setResults(std::move(results));
     _stack->setCurrentWidget(empty ? static_cast<QWidget*>(_nothing) : _list);
-    // The selection model outlives resets; the pane follows the row that gets the focus.
-    connect(_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid()) _showItem.add(ShowItemEvent{_model->itemAt(current.row())});
-            },
-            Qt::UniqueConnection);
 }
 
 void QuickResponsesSearchView::onTap(int row) {
