@@ -1,57 +1,15 @@
 #include "store/quick_responses_tree_store/quick_responses_tree_store.h"
 
-#include "core/logger.h"
 #include "store/adapters/parent_data_adapter.h"
 #include "store/adapters/quick_response_detailed_data_adapter.h"
 #include "store/adapters/quick_responses_tree_data_adapter.h"
-#include "store/box_opening.h"
-#include "store/record_list_box.h"
 
 namespace talvora {
 
 QuickResponsesTreeStore::QuickResponsesTreeStore(box::BoxStore& boxes, std::string boxName)
-    : _boxName(std::move(boxName)), _boxes(boxes) {}
-
-QCoro::Task<void> QuickResponsesTreeStore::init() {
-    try {
-        // Only the ids not yet registered: the quick-response store registers two of them too.
-        for (const auto& adapter : std::vector<std::shared_ptr<const box::ITypeAdapter>>{
-                 std::make_shared<QuickResponsesTreeDataAdapter>(),
-                 std::make_shared<QuickResponseDetailedDataAdapter>(),
-                 std::make_shared<ParentDataAdapter>()}) {
-            if (!_boxes.isAdapterRegistered(adapter->typeId())) _boxes.registerAdapter(adapter);
-        }
-        openBoxSettingAsideUnreadable(_boxes, _boxName);
-    } catch (...) {
-        record_list_box::rethrowAsFailure();
-    }
-    co_return;
-}
-
-QCoro::Task<void> QuickResponsesTreeStore::write(std::int64_t key, Lists lists) {
-    try {
-        record_list_box::write(_boxes, _boxName, key, std::move(lists));
-    } catch (...) {
-        record_list_box::rethrowAsFailure();
-    }
-    co_return;
-}
-
-QCoro::Task<std::optional<QuickResponsesTreeStore::Lists>> QuickResponsesTreeStore::read(std::int64_t key) {
-    try {
-        co_return record_list_box::read<QuickResponseCategoryData>(_boxes, _boxName, key);
-    } catch (...) {
-        record_list_box::rethrowAsFailure();
-    }
-}
-
-QCoro::Task<void> QuickResponsesTreeStore::clear(std::int64_t key) {
-    try {
-        record_list_box::openedBox(_boxes, _boxName).deleteKey(record_list_box::keyOf(key));
-    } catch (const std::exception&) {
-        printToLog("QuickResponsesTreeBox: " + _boxName + " clear filed. Box is not initd.");
-    }
-    co_return;
-}
+    : RecordListStore(boxes, std::move(boxName), "QuickResponsesTreeBox",
+                      {std::make_shared<QuickResponsesTreeDataAdapter>(),
+                       std::make_shared<QuickResponseDetailedDataAdapter>(),
+                       std::make_shared<ParentDataAdapter>()}) {}
 
 }  // namespace talvora
