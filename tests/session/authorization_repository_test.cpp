@@ -238,6 +238,16 @@ TEST_F(AuthorizationRepositoryTest, SignOutStopsWhenTheTokenStoreCannotBeEmptied
     EXPECT_TRUE(_repository->currentToken().value());
 }
 
+TEST_F(AuthorizationRepositoryTest, SignOutWhileTheRememberedTokenIsBeingWrittenStaysSignedOut) {
+    test::await(_repository->login("op@talvora.test", "pw", true));
+    test::await(_repository->removeToken());  // before the token reached its store
+    ASSERT_TRUE(test::spinUntil([&] { return _fields->held.has_value(); }));
+    test::spinUntil([] { return false; }, 100);
+    EXPECT_FALSE(_repository->currentToken().value());
+    EXPECT_FALSE(_tokens->held);
+    EXPECT_FALSE(test::await(_start()->readToken()));
+}
+
 TEST_F(AuthorizationRepositoryTest, NoSecretReachesTheLogOrAFailureText) {
     const std::vector<std::string> secrets = {"ACCESS-s3cr3t", "REFRESH-s3cr3t", "pa55-s3cr3t",
                                               "ACCESS-n3w", "REFRESH-n3w"};

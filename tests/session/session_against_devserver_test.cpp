@@ -227,7 +227,7 @@ TEST_F(SessionAgainstDevServerTest, SignInFormToLibraryScreenAndBack) {
             [&] { return !states.empty() && states.back()->is<decltype(kind)>(); });
     };
 
-    EXPECT_TRUE(sawLast(Empty{}));
+    ASSERT_TRUE(sawLast(Empty{})) << states.size() << (states.empty() ? "" : states.back()->toString());
     bloc.login(" " + _email(), _password(), true);
     EXPECT_TRUE(sawLast(AuthSuccess{}));
     EXPECT_EQ(std::count(_journal->entries.begin(), _journal->entries.end(), "push started"), 1);

@@ -26,6 +26,8 @@ namespace {
 // A frame whose first screen is an empty page the test fills.
 class ControlsTest : public ::testing::Test {
 protected:
+    // Before the frame: rows still report focus changes while the frame closes.
+    std::vector<std::pair<int, bool>> focusChanges;
     App app{[](Screen) -> QWidget* { return new QWidget; }};
     QWidget* page = nullptr;
     QVBoxLayout* column = nullptr;
@@ -49,13 +51,12 @@ protected:
 };
 
 TEST_F(ControlsTest, PointingAtARowFocusesItAndLightsItsIdentifier) {
-    std::vector<std::pair<int, bool>> focusChanges;
     auto row = [&](int index, std::optional<QString> leading) {
         CustomListTile::Params params;
         params.title = QStringLiteral("Row %1").arg(index);
         params.leading = leading;
         params.subtitle = QStringLiteral("root");
-        params.onFocusChange = [&focusChanges, index](bool focused) { focusChanges.emplace_back(index, focused); };
+        params.onFocusChange = [this, index](bool focused) { focusChanges.emplace_back(index, focused); };
         auto* tile = new CustomListTile(params, page);
         column->addWidget(tile);
         return tile;

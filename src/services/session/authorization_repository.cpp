@@ -66,7 +66,13 @@ QCoro::Task<IAuthorizationRepository::TokenRecord> AuthorizationRepository::logi
 }
 
 QCoro::Task<void> AuthorizationRepository::saveToken(AuthResponseData token) {
+    const unsigned signOuts = _signOuts;
     co_await _tokenStore->write(token);
+    if (signOuts != _signOuts) {
+        // Signed out while the record was on its way to the disk: take it off again.
+        co_await _tokenStore->clear();
+        co_return;
+    }
     _currentToken.set(std::move(token));
 }
 
@@ -117,6 +123,7 @@ QCoro::Task<void> AuthorizationRepository::refresh() {
 }
 
 QCoro::Task<void> AuthorizationRepository::removeToken() {
+    ++_signOuts;
     co_await _tokenStore->clear();
     // The library boxes keep their copy; the next sign-in of the same operator reads it back.
     if (_registry.isRegistered<IQuickResponseRepository>()) {

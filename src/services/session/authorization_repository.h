@@ -41,6 +41,8 @@ private:
     std::unique_ptr<ApiService> _api;
     Observable<TokenRecord> _currentToken{std::nullopt};
     std::optional<AuthRequest> _authRequest;
+    // Counts sign-outs, so that a token write still in flight cannot bring a session back.
+    unsigned _signOuts = 0;
 };
 
 }  // namespace talvora
