@@ -1,8 +1,35 @@
-# Helpers for the end-to-end scripts: a private X display with a window manager, the stand-in
-# service on the assistant's default ports, and small waits that fail with a message.
+# Helpers for the end-to-end scripts: a private X display with a window manager, named steps,
+# waits with deadlines, screenshots, and failures that show what the programs printed.
 
-e2e_fail() { echo "E2E FAILED: $*" >&2; e2e_shot "failure"; exit 1; }
-e2e_log() { echo "e2e: $*"; }
+E2E_STEP="setup"
+E2E_PIDS=()
+E2E_LOGS=()
+E2E_CLEANUP_DIRS=()
+E2E_FAILED=0
+
+e2e_log() { echo "e2e [$(date +%T)] $*"; }
+
+e2e_step() {
+  E2E_STEP=$1
+  e2e_log "step: $1"
+}
+
+e2e_report() {
+  ((E2E_FAILED)) && return 0
+  E2E_FAILED=1
+  echo "E2E FAILED in step '$E2E_STEP': $*" >&2
+  e2e_shot "failure"
+  local file
+  for file in "${E2E_LOGS[@]}"; do
+    echo "----- last lines of $file" >&2
+    tail -n 40 "$file" >&2 || true
+  done
+}
+
+e2e_fail() {
+  e2e_report "$@"
+  exit 1
+}
 
 e2e_require() {
   for tool in "$@"; do
@@ -20,11 +47,30 @@ e2e_wait() {
   done
 }
 
+# e2e_expect SECONDS WHAT COMMAND...: like e2e_wait, but a timeout fails the step saying WHAT
+# did not happen.
+e2e_expect() {
+  local seconds=$1 what=$2; shift 2
+  e2e_wait "$seconds" "$@" || e2e_fail "$what did not happen within ${seconds}s"
+}
+
+# e2e_quiet SECONDS WHAT COMMAND...: fails as soon as COMMAND succeeds within SECONDS.
+e2e_quiet() {
+  local seconds=$1 what=$2; shift 2
+  local deadline=$((SECONDS + seconds))
+  while ((SECONDS < deadline)); do
+    "$@" >/dev/null 2>&1 && e2e_fail "$what"
+    sleep 0.2
+  done
+}
+
 E2E_SHOT_N=0
 e2e_shot() {
   E2E_SHOT_N=$((E2E_SHOT_N + 1))
+  E2E_LAST_SHOT=""
   [[ -n "${E2E_OUT:-}" && -n "${DISPLAY:-}" ]] || return 0
-  import -display "$DISPLAY" -window root "$E2E_OUT/$(printf '%02d' $E2E_SHOT_N)-$1.png" 2>/dev/null || true
+  E2E_LAST_SHOT="$E2E_OUT/$(printf '%02d' $E2E_SHOT_N)-$1.png"
+  import -display "$DISPLAY" -window root "$E2E_LAST_SHOT" 2>/dev/null || true
 }
 
 e2e_start_display() {
@@ -32,23 +78,40 @@ e2e_start_display() {
   for n in $(seq 90 140); do
     [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
     Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    E2E_PIDS+=($!)
+    local xvfb=$!
     export DISPLAY=":$n"
-    if e2e_wait 10 xdpyinfo; then
+    if e2e_wait 20 xdpyinfo; then
+      E2E_PIDS+=($xvfb)
       openbox >/dev/null 2>&1 &
       E2E_PIDS+=($!)
-      sleep 1
+      # openbox owns the window manager selection once it runs.
+      e2e_wait 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+        e2e_fail "openbox did not start"
       return 0
     fi
+    kill "$xvfb" 2>/dev/null || true
   done
   e2e_fail "no free X display"
 }
 
+# Mapped and showing on the screen.
+e2e_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+e2e_hidden() { ! e2e_viewable "$1"; }
+e2e_active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
+e2e_shown() { e2e_viewable "$1" && e2e_active "$1"; }
+
 e2e_cleanup() {
-  local pid
-  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  local status=$?
+  if ((status != 0 && status != 77)); then
+    e2e_report "stopped with status $status after: ${E2E_LAST_COMMAND:-?}"
+  fi
+  local i
+  # Newest first: the programs before the display they draw on.
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do kill "${E2E_PIDS[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  ((${#E2E_CLEANUP_DIRS[@]})) && rm -rf "${E2E_CLEANUP_DIRS[@]}"
+  return 0
 }
 
-E2E_PIDS=()
+trap 'E2E_LAST_COMMAND=$BASH_COMMAND' ERR
 trap e2e_cleanup EXIT
