@@ -13,6 +13,7 @@
 #include "app/ai/gpt_cubit.h"
 #include "core/build_settings.h"
 #include "ui/localization/app_localizations.h"
+#include "ui/localization/follow_language.h"
 #include "ui/theme/icons.h"
 #include "ui/widgets/circular_progress_indicator.h"
 #include "ui/widgets/icon_button.h"
@@ -53,21 +54,23 @@ QString modelLabel(const BotModel& model, const QString& defaultMark) {
 }
 
 GPTScreen::GPTScreen(GPTCubit& gpt, QWidget* parent) : QWidget(parent), _gpt(gpt) {
-    const auto& texts = AppLocalizations::of(this);
     _pages = new QStackedLayout(this);
     _progress = centred(new CircularProgressIndicator);
     _loadingError = plainLabel();
     paintRed(_loadingError);
+
+    TextButton* instructions = nullptr;
+    QLabel* header = nullptr;
 
     // No bots: the message and the instructions.
     _noBotsPage = new QWidget;
     {
         auto* column = new QVBoxLayout(_noBotsPage);
         column->addStretch(1);
-        _noBots = plainLabel(texts.noBotsWithModels());
+        _noBots = plainLabel();
         _noBots->setAlignment(Qt::AlignCenter);
         column->addWidget(_noBots, 0, Qt::AlignCenter);
-        auto* instructions = new TextButton(texts.setupInstructions());
+        instructions = new TextButton;
         connect(instructions, &QPushButton::clicked, this, [] {
             QDesktopServices::openUrl(QUrl(QString::fromStdString(BuildSettings::fromBuild().helpPageUrl)));
         });
@@ -83,13 +86,12 @@ GPTScreen::GPTScreen(GPTCubit& gpt, QWidget* parent) : QWidget(parent), _gpt(gpt
         _bots = new QComboBox;
         _models = new QComboBox;
         for (QComboBox* list : {_bots, _models}) {
-            list->setPlaceholderText(texts.modelHint());
             list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             list->setMinimumContentsLength(8);
             row->addWidget(list, 1);
         }
         column->addLayout(row);
-        auto* header = plainLabel(texts.answerHeader());
+        header = plainLabel();
         QFont bold = header->font();
         bold.setBold(true);
         header->setFont(bold);
@@ -114,7 +116,7 @@ GPTScreen::GPTScreen(GPTCubit& gpt, QWidget* parent) : QWidget(parent), _gpt(gpt
             QGuiApplication::clipboard()->setText(QString::fromStdString(_gpt.answer()));
         });
         answerRow->addWidget(copy, 0, Qt::AlignTop);
-        _hint = plainLabel(texts.enterQuestion());
+        _hint = plainLabel();
         _hint->setAlignment(Qt::AlignCenter);
         for (QWidget* page : {_answerProgress, static_cast<QWidget*>(_answerError), _answerRow,
                               static_cast<QWidget*>(_hint)}) {
@@ -136,7 +138,16 @@ GPTScreen::GPTScreen(GPTCubit& gpt, QWidget* parent) : QWidget(parent), _gpt(gpt
         _gpt.selectModel(bot->models()[std::size_t(index)]);
     });
 
-    _refresh();
+    followLanguage(this, [this, instructions, header] {
+        const auto& texts = AppLocalizations::of(this);
+        _noBots->setText(texts.noBotsWithModels());
+        instructions->setText(texts.setupInstructions());
+        _bots->setPlaceholderText(texts.modelHint());
+        _models->setPlaceholderText(texts.modelHint());
+        header->setText(texts.answerHeader());
+        _hint->setText(texts.enterQuestion());
+        _refresh();
+    });
     _gpt.listen(this, [this](const int&) { _refresh(); });
 }
 

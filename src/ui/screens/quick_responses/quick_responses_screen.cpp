@@ -19,6 +19,7 @@
 #include "services/navigation/navigation_service.h"
 #include "services/library/i_quick_response_repository.h"
 #include "ui/localization/app_localizations.h"
+#include "ui/localization/follow_language.h"
 #include "ui/screens/quick_responses/gpt_screen.h"
 #include "ui/screens/quick_responses/quick_response_actions.h"
 #include "ui/screens/quick_responses/quick_responses_search_view.h"
@@ -43,19 +44,26 @@ QString trimmedSearch() {
 class _EmptyTreeMessage final : public QWidget {
 public:
     _EmptyTreeMessage() {
-        const auto& texts = AppLocalizations::of(this);
         auto* column = new QVBoxLayout(this);
         column->addStretch(1);
-        auto* message = new QLabel(texts.noQuickAnswersYet());
+        auto* message = new QLabel;
+        message->setTextFormat(Qt::PlainText);
         message->setAlignment(Qt::AlignCenter);
+        message->setObjectName(QStringLiteral("noQuickAnswersYet"));
         column->addWidget(message, 0, Qt::AlignCenter);
-        auto* edit = new LinkButton(texts.editLink());
+        auto* edit = new LinkButton;
+        edit->setObjectName(QStringLiteral("editLink"));
         connect(edit, &QAbstractButton::clicked, this, [] {
             QDesktopServices::openUrl(QUrl(QString::fromStdString(BuildSettings::fromBuild().webCabinetUrl) +
                                            "/businesses/v2/quick-response"));
         });
         column->addWidget(edit, 0, Qt::AlignCenter);
         column->addStretch(1);
+        followLanguage(this, [this, message, edit] {
+            const auto& texts = AppLocalizations::of(this);
+            message->setText(texts.noQuickAnswersYet());
+            edit->setText(texts.editLink());
+        });
     }
 };
 
@@ -79,7 +87,6 @@ QWidget* buildQuickResponsesTreeView(const QuickResponsesHolders& holders) {
 
 QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* parent)
     : QWidget(parent), _holders(std::move(holders)) {
-    const auto& texts = AppLocalizations::of(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
@@ -88,7 +95,10 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(0, 0, 0, 0);
     _search = new CustomTextField({
-        .hint = texts.searchHint(),
+        .hint = {},
+        .obscure = false,
+        .outlined = false,
+        .multiline = true,
         .autofocus = true,
         .onChanged =
             [this](const QString& text) {
@@ -128,8 +138,8 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
     tabColumn->setContentsMargins(0, 0, 0, 0);
     _tabs = new QTabBar;
     _tabs->setFocusPolicy(Qt::NoFocus);
-    _tabs->addTab(icon(IconKind::list), texts.quickResponsesLabel());
-    _tabs->addTab(icon(IconKind::cloud), texts.neuralNetwork());
+    _tabs->addTab(icon(IconKind::list), QString());
+    _tabs->addTab(icon(IconKind::cloud), QString());
     tabColumn->addWidget(_tabs);
     _pages = new QStackedLayout;
     auto* firstPage = new QWidget;
@@ -149,6 +159,13 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
     _pane = new ShowItemView(_holders.showItem);
     bottom->addWidget(_pane, 2, Qt::AlignTop);
     column->addLayout(bottom, 1);
+
+    followLanguage(this, [this] {
+        const auto& texts = AppLocalizations::of(this);
+        _search->setHint(texts.searchHint());
+        _tabs->setTabText(0, texts.quickResponsesLabel());
+        _tabs->setTabText(1, texts.neuralNetwork());
+    });
 }
 
 void QuickResponsesView::setBody(QWidget* body) {

@@ -15,6 +15,7 @@
 #include "services/desktop/hotkeys_service/i_hot_keys_service.h"
 #include "services/library/i_quick_response_repository.h"
 #include "ui/localization/app_localizations.h"
+#include "ui/localization/follow_language.h"
 #include "ui/screens/quick_responses/quick_response_actions.h"
 #include "ui/screens/quick_responses/row_delegate.h"
 
@@ -55,9 +56,11 @@ QuickResponsesSearchView::QuickResponsesSearchView(std::shared_ptr<IQuickRespons
       _showItem(showItem),
       _model(new SearchResultsModel(this)),
       _list(new QListView),
-      _nothing(new QLabel(AppLocalizations::of(this).nothingFoundInTree())),
+      _nothing(new QLabel),
       _stack(new QStackedLayout(this)) {
+    _nothing->setTextFormat(Qt::PlainText);
     _nothing->setAlignment(Qt::AlignCenter);
+    followLanguage(_nothing, [this] { _nothing->setText(AppLocalizations::of(this).nothingFoundInTree()); });
     _nothing->setWordWrap(true);
     _list->setModel(_model);
     _list->setItemDelegate(new RowDelegate(SearchResultsModel::LeadingRole,
