@@ -1,8 +1,10 @@
 #include "ui/screens/quick_responses/quick_response_actions.h"
 
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QUrl>
 
 #include "core/build_settings.h"
@@ -42,6 +44,23 @@ FocusNode* mainFocusNode() {
 
 void requestMainFocus() {
     if (FocusNode* node = mainFocusNode()) node->requestFocus();
+}
+
+PointerFocus::PointerFocus(QAbstractItemView* view) : QObject(view), _view(view) {
+    view->viewport()->setMouseTracking(true);
+    view->viewport()->installEventFilter(this);
+}
+
+bool PointerFocus::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::Leave) _under = QPersistentModelIndex();
+    if (event->type() != QEvent::MouseMove) return false;
+    const QModelIndex index = _view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (index == _under) return false;
+    _under = index;
+    if (!index.isValid()) return false;
+    _view->setFocus(Qt::MouseFocusReason);
+    if (index != _view->currentIndex()) _view->setCurrentIndex(index);
+    return false;
 }
 
 }  // namespace talvora

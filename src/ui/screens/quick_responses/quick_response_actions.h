@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QObject>
+#include <QPersistentModelIndex>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+class QAbstractItemView;
 
 namespace talvora {
 
@@ -24,5 +28,19 @@ bool copyAndMinimize(const std::optional<std::string>& text);
 // The search field's node; null without the focus service.
 FocusNode* mainFocusNode();
 void requestMainFocus();
+
+// Gives a row the focus when the pointer moves onto it. Rows that scroll or fold in under a
+// resting pointer do not take it, so that Arrow Left and a collapse keep the focus where they put it.
+class PointerFocus final : public QObject {
+public:
+    explicit PointerFocus(QAbstractItemView* view);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAbstractItemView* _view;
+    QPersistentModelIndex _under;
+};
 
 }  // namespace talvora

@@ -65,7 +65,6 @@ QuickResponsesSearchView::QuickResponsesSearchView(std::shared_ptr<IQuickRespons
     _list->setModel(_model);
     _list->setItemDelegate(new RowDelegate(SearchResultsModel::LeadingRole,
                                            SearchResultsModel::SubtitleRole, -1, -1, _list));
-    _list->setMouseTracking(true);
     _list->setUniformItemSizes(true);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -78,10 +77,7 @@ QuickResponsesSearchView::QuickResponsesSearchView(std::shared_ptr<IQuickRespons
         locator().get<IFocusService>()->searchResultsScope().attach(_list);
     }
 
-    connect(_list, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
-        _list->setFocus(Qt::MouseFocusReason);
-        if (index != _list->currentIndex()) _list->setCurrentIndex(index);
-    });
+    new PointerFocus(_list);
     connect(_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { onTap(index.row()); });
     connect(_model, &QAbstractItemModel::modelReset, _list, &QAbstractItemView::scrollToTop);
     // The selection model outlives resets; the pane follows the row that gets the focus.

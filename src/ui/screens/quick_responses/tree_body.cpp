@@ -104,7 +104,6 @@ TreeBody::TreeBody(std::shared_ptr<IQuickResponseRepository> repository, ShowIte
     setItemsExpandable(false);
     setRootIsDecorated(false);
     setIndentation(20);
-    setMouseTracking(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
@@ -124,10 +123,7 @@ TreeBody::TreeBody(std::shared_ptr<IQuickResponseRepository> repository, ShowIte
         focus->setFirstTreeNode(&focus->treeScope());
     }
 
-    connect(this, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
-        setFocus(Qt::MouseFocusReason);
-        if (index != currentIndex()) setCurrentIndex(index);
-    });
+    new PointerFocus(this);
     connect(this, &QAbstractItemView::clicked, this, &TreeBody::activateRow);
 
     _treeListenerId = _repository->quickResponsesTree().addListener(
