@@ -1,51 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include <memory>
 #include <vector>
 
-#include "ai/scripted_ai_service.h"
 #include "app/auth/auth_read.h"
 #include "app/auth/auth_success.h"
 #include "app/auth/empty.h"
 #include "app/wiring/bloc_wrapper.h"
-#include "store/box/box_store.h"
 #include "test_support.h"
-#include "wiring/fake_library.h"
-#include "wiring/fake_session.h"
+#include "wiring/wired_services.h"
 
 namespace talvora {
 namespace {
 
-using test::ScriptedAiService;
-
-// The wrapper over a session and a library held in memory, a real settings box in a temporary
-// folder and a bots service on the loopback interface.
-class BlocWrapperTest : public ::testing::Test {
+// The wrapper over the services of WiredServices.
+class BlocWrapperTest : public ::testing::Test, protected test::WiredServices {
 protected:
-    BlocWrapperTest() : _registry("nix") {
-        _boxes.setMessageSink([](const std::string&) {});
-        _boxes.init(_folder.path().toStdString());
-        _service.setHandler([](const ScriptedAiService::Request&) {
-            return ScriptedAiService::envelope(nlohmann::json::array());
-        });
-        BuildSettings settings;
-        settings.apiBaseUrl = _service.baseUrl();
-        auto bots = std::make_shared<BotsRepository>(std::make_unique<ApiService>(settings, _registry));
-        _registry.registerSingleton<IAuthorizationRepository>([this] { return _session; });
-        _registry.registerSingleton<IQuickResponseRepository>([this] { return _library; });
-        _registry.registerFactory<GPTCubit>([this, bots] {
-            _gptCubits.push_back(std::make_shared<GPTCubit>(bots, _search));
-            return _gptCubits.back();
-        });
-        _registry.registerFactory<SettingsCubit>([this] {
-            auto storage = std::make_shared<SettingsStorage>(_boxes);
-            test::await(storage->init());
-            return std::make_shared<SettingsCubit>(storage, _registry);
-        });
-    }
-
     std::unique_ptr<BlocWrapper> _mount() {
         auto wrapper = std::make_unique<BlocWrapper>(_registry);
         wrapper->authBloc().listen([this](const AuthStatePtr& state) { _authStates.push_back(state); });
@@ -59,16 +29,6 @@ protected:
         return count;
     }
 
-    std::size_t _licenceRequests() const { return _service.requests().size(); }
-
-    QTemporaryDir _folder;
-    box::BoxStore _boxes;
-    ScriptedAiService _service;
-    SearchController _search;
-    ServiceLocator _registry;
-    std::shared_ptr<test::FakeSession> _session = std::make_shared<test::FakeSession>();
-    std::shared_ptr<test::FakeLibrary> _library = std::make_shared<test::FakeLibrary>();
-    std::vector<std::shared_ptr<GPTCubit>> _gptCubits;
     std::vector<AuthStatePtr> _authStates;
     std::vector<DownloadProgress> _progress;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "services/library/i_quick_response_repository.h"
 
 namespace talvora::test {
@@ -18,7 +20,12 @@ public:
         ++loadings;
         co_return false;
     }
-    QCoro::Task<void> clear(bool) override { co_return; }
+    std::vector<bool> clears;  // isUpdate of each clearing
+
+    QCoro::Task<void> clear(bool isUpdate) override {
+        clears.push_back(isUpdate);
+        co_return;
+    }
     void setRebuildDone() override {}
     Observable<Lists>& quickResponseLists() override { return _lists; }
     Observable<QuickResponseTreeData>& quickResponsesTree() override { return _tree; }

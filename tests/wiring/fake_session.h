@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QCoroTimer>
+
+#include <chrono>
+
+#include "core/failure.h"
 #include "services/session/i_authorization_repository.h"
 
 namespace talvora::test {
@@ -8,6 +13,10 @@ namespace talvora::test {
 class FakeSession final : public IAuthorizationRepository {
 public:
     TokenRecord stored;
+    std::optional<AuthRequest> remembered;
+    std::optional<std::string> refusal;  // a sign-in fails with this message
+    int logins = 0;
+    int signOuts = 0;
 
     static AuthResponseData token() {
         return AuthResponseData({.cabinetUserId = 7,
@@ -21,6 +30,10 @@ public:
     Observable<TokenRecord>& currentToken() override { return _current; }
     QCoro::Task<void> init() override { co_return; }
     QCoro::Task<TokenRecord> login(std::string, std::string, bool) override {
+        ++logins;
+        // Like a request: the caller goes on first.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (refusal) throw PlainFailure(*refusal);
         _current.set(token());
         co_return token();
     }
@@ -30,13 +43,17 @@ public:
         co_return;
     }
     QCoro::Task<void> saveAuthFieldsData(AuthRequest) override { co_return; }
-    QCoro::Task<std::optional<AuthRequest>> readAuthFieldsData() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<AuthRequest>> readAuthFieldsData() override {
+        auto copy = remembered;
+        co_return copy;
+    }
     QCoro::Task<TokenRecord> readToken() override {
         _current.set(stored);
         co_return stored;
     }
     QCoro::Task<void> refresh() override { co_return; }
     QCoro::Task<void> removeToken() override {
+        ++signOuts;
         stored.reset();
         _current.set(std::nullopt);
         co_return;

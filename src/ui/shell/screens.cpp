@@ -1,52 +1,57 @@
 #include "ui/shell/screens.h"
 
-#include <QVBoxLayout>
-
 #include "app/wiring/bloc_wrapper.h"
 #include "core/locator.h"
+#include "services/desktop/update/i_update_service.h"
 #include "services/library/i_quick_response_repository.h"
+#include "services/navigation/navigation_service.h"
+#include "services/session/i_authorization_repository.h"
+#include "ui/screens/auth/auth_screen_widget.h"
 #include "ui/screens/quick_responses/quick_responses_screen.h"
+#include "ui/screens/settings/settings_screen.h"
 #include "ui/shell/app.h"
 #include "ui/splash/initial_splash_screen.h"
-#include "ui/widgets/circular_progress_indicator.h"
-#include "ui/widgets/panel.h"
-#include "ui/widgets/side_panel_screen.h"
-#include "ui/widgets/window_frame_control.h"
 
 namespace talvora {
 namespace {
 
-// A panel with the frame strip and a waiting indicator, for screens still being built.
-QWidget* waitingScreen(bool isSettings) {
-    auto* screen = new SidePanelScreen;
-    auto* column = new QVBoxLayout(screen->panel());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new WindowFrameControl(true, isSettings));
-    column->addStretch(1);
-    column->addWidget(new CircularProgressIndicator, 0, Qt::AlignCenter);
-    column->addStretch(1);
-    return screen;
+template <typename T>
+std::shared_ptr<T> optionalService() {
+    return locator().isRegistered<T>() ? locator().get<T>() : nullptr;
 }
 
 }  // namespace
 
 QWidget* buildScreen(Screen screen) {
+    App* app = App::of(nullptr);
+    BlocWrapper* blocs = app ? app->blocs() : nullptr;
+    // A frame without its state holders (a gallery, a test) shows the splash for every screen.
+    if (!blocs) return new InitialSplashScreen;
     switch (screen) {
         case Screen::SignIn:
-            return waitingScreen(false);
+            return new AuthScreenWidget(blocs->authBloc(), &blocs->settingsCubit());
         case Screen::QuickResponses:
-            if (App* app = App::of(nullptr);
-                app && app->blocs() && locator().isRegistered<IQuickResponseRepository>()) {
-                BlocWrapper& blocs = *app->blocs();
-                return new QuickResponsesScreen({blocs.quickResponsesBloc(), blocs.showItemBloc(),
-                                                 blocs.gptCubit(), blocs.progressCubit(),
-                                                 locator().get<IQuickResponseRepository>()});
+            if (auto repository = optionalService<IQuickResponseRepository>()) {
+                return new QuickResponsesScreen({blocs->quickResponsesBloc(), blocs->showItemBloc(),
+                                                 blocs->gptCubit(), blocs->progressCubit(), repository});
             }
-            return new InitialSplashScreen;
+            break;
         case Screen::Settings:
-            return waitingScreen(true);
+            if (auto repository = optionalService<IQuickResponseRepository>()) {
+                return new SettingsScreen({
+                    .settings = blocs->settingsCubit(),
+                    .gpt = blocs->gptCubit(),
+                    .progress = blocs->progressCubit(),
+                    .quickResponses = blocs->quickResponsesBloc(),
+                    .repository = repository,
+                    .session = optionalService<IAuthorizationRepository>(),
+                    .updates = optionalService<IUpdateService>(),
+                    .navigation = optionalService<NavigationService>(),
+                });
+            }
+            break;
     }
-    return waitingScreen(false);
+    return new InitialSplashScreen;
 }
 
 }  // namespace talvora

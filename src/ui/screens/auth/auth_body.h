@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace talvora {
+
+class AuthBloc;
+class CustomCheckBox;
+class CustomTextField;
+class Empty;
+class LinkButton;
+class TextFieldButtonVisibilityPassword;
+
+// The sign-in form for one `Empty` state. Its fields start from the state's remembered request;
+// later states for the same form only change the errors, so typed texts stay.
+class AuthBody : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 340;
+
+    AuthBody(const Empty& state, AuthBloc& bloc, QWidget* parent = nullptr);
+    ~AuthBody() override;
+
+    void showErrors(const Empty& state);
+
+    CustomTextField* emailField() const { return _email; }
+    TextFieldButtonVisibilityPassword* passwordField() const { return _password; }
+    QLabel* networkError() const { return _networkError; }
+    LinkButton* forgotPassword() const { return _forgotPassword; }
+    CustomCheckBox* remainInTheSystem() const { return _remain; }
+    QPushButton* logInButton() const { return _logIn; }
+
+private:
+    AuthBloc& _bloc;
+    CustomTextField* _email;
+    TextFieldButtonVisibilityPassword* _password;
+    QLabel* _networkError;
+    LinkButton* _forgotPassword;
+    CustomCheckBox* _remain;
+    QPushButton* _logIn;
+    int _isDataSaveListener;
+};
+
+}  // namespace talvora

@@ -1,0 +1,83 @@
+#include "ui/screens/auth/auth_screen_widget.h"
+
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/auth/auth_bloc.h"
+#include "app/auth/auth_read.h"
+#include "app/auth/auth_success.h"
+#include "app/auth/empty.h"
+#include "app/auth/init.h"
+#include "ui/screens/auth/auth_body.h"
+#include "ui/screens/settings/pick_language.h"
+#include "ui/widgets/circular_progress_indicator.h"
+#include "ui/widgets/panel.h"
+#include "ui/widgets/window_frame_control.h"
+
+namespace talvora {
+
+AuthScreenWidget::AuthScreenWidget(AuthBloc& bloc, SettingsCubit* settings, QWidget* parent)
+    : SidePanelScreen(parent), _bloc(bloc) {
+    auto* column = new QVBoxLayout(panel());
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    if (settings) {
+        _picker = new PickLanguage(*settings);
+        top->addSpacing(Panel::kShadowExtent + 4);
+        top->addWidget(_picker, 0, Qt::AlignVCenter);
+    }
+    top->addWidget(new WindowFrameControl(true, false), 1);
+    column->addLayout(top);
+    _area = new QVBoxLayout;
+    column->addLayout(_area, 1);
+    column->addSpacing(top->sizeHint().height());
+
+    _show(bloc.state());
+    bloc.listen(this, [this](const AuthStatePtr& state) { _schedule(state); });
+}
+
+bool AuthScreenWidget::isWaiting() const {
+    return qobject_cast<CircularProgressIndicator*>(_content) != nullptr;
+}
+
+void AuthScreenWidget::_schedule(AuthStatePtr state) {
+    // A failed input check publishes AuthRead and the errors together; only the last state of a
+    // loop turn is shown, so the form and its typed texts survive that pair.
+    const bool idle = !_pending;
+    _pending = std::move(state);
+    if (!idle) return;
+    QTimer::singleShot(0, this, [this] { _show(std::exchange(_pending, nullptr)); });
+}
+
+void AuthScreenWidget::_show(const AuthStatePtr& state) {
+    if (const auto* empty = state->as<Empty>()) {
+        if (_body) {
+            _body->showErrors(*empty);
+            return;
+        }
+        auto* body = new AuthBody(*empty, _bloc);
+        _replaceContent(body);
+        _body = body;
+        return;
+    }
+    if (state->is<Init>() || state->is<AuthRead>() || state->is<AuthSuccess>()) {
+        if (!isWaiting()) _replaceContent(new CircularProgressIndicator);
+        return;
+    }
+    _replaceContent(new QWidget);
+}
+
+void AuthScreenWidget::_replaceContent(QWidget* content) {
+    if (_content) {
+        _area->removeWidget(_content);
+        _content->hide();
+        _content->deleteLater();
+    }
+    _body = nullptr;
+    _content = content;
+    _area->addWidget(content, 0, Qt::AlignCenter);
+}
+
+}  // namespace talvora

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <memory>
+
+#include "ui/widgets/side_panel_screen.h"
+
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+
+namespace talvora {
+
+class GPTCubit;
+class IAuthorizationRepository;
+class IQuickResponseRepository;
+class IUpdateService;
+class NavigationService;
+class ProgressCubit;
+class QuickResponsesBloc;
+class SettingsCubit;
+class PickLanguage;
+
+// The settings page: the version, the language, reloading the library, the update check and
+// signing out. Reached from the library screen and left through the frame's back arrow.
+class SettingsScreen : public SidePanelScreen {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        SettingsCubit& settings;
+        GPTCubit& gpt;
+        ProgressCubit& progress;
+        QuickResponsesBloc& quickResponses;
+        std::shared_ptr<IQuickResponseRepository> repository;
+        std::shared_ptr<IAuthorizationRepository> session;
+        std::shared_ptr<IUpdateService> updates;  // none: the check does nothing
+        std::shared_ptr<NavigationService> navigation;
+    };
+
+    explicit SettingsScreen(Dependencies dependencies, QWidget* parent = nullptr);
+
+    QLabel* versionLine() const { return _version; }
+    bool versionKnown() const;
+    PickLanguage* languagePicker() const { return _picker; }
+    QPushButton* updateCategoriesButton() const { return _updateCategories; }
+    QPushButton* checkUpdateButton() const { return _checkUpdate; }
+    QPushButton* logOutButton() const { return _logOut; }
+
+private:
+    QCoro::Task<void> _reloadLibrary();
+    void _showVersion();
+
+    Dependencies _deps;
+    QStackedLayout* _versionSlot;
+    QLabel* _version;
+    PickLanguage* _picker;
+    QPushButton* _updateCategories;
+    QPushButton* _checkUpdate;
+    QPushButton* _logOut;
+};
+
+}  // namespace talvora
