@@ -169,7 +169,10 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
 }
 
 void QuickResponsesView::setBody(QWidget* body) {
-    if (_body) _body->deleteLater();
+    if (_body) {
+        _body->hide();
+        _body->deleteLater();
+    }
     _body = body;
     _firstTab->addWidget(body);
 }
@@ -202,7 +205,9 @@ void QuickResponsesScreen::_update() {
     const auto* search = state ? state->as<QuickResponsesSearchState>() : nullptr;
     const bool tree = state && state->is<QuickResponsesTreeState>();
     if (gptLoading || (!search && !tree)) {
+        // Forgotten at once: a state queued before the deletion must build a new view.
         if (_view) _view->deleteLater();
+        _view = nullptr;
         if (!_splash) {
             auto* splash = new InitialSplashScreen;
             splash->bind(_holders.progress, _holders.quickResponses, _holders.repository);
@@ -213,6 +218,7 @@ void QuickResponsesScreen::_update() {
         return;
     }
     if (_splash) _splash->deleteLater();
+    _splash = nullptr;
     if (!_view) {
         _view = new QuickResponsesView(_holders);
         _stack->addWidget(_view);
