@@ -73,25 +73,19 @@ e2e_shot() {
   import -display "$DISPLAY" -window root "$E2E_LAST_SHOT" 2>/dev/null || true
 }
 
+# e2e_start_display FOLDER: Xvfb picks a free display number itself (others may be starting
+# displays at the same moment) and reports it through a file in FOLDER.
 e2e_start_display() {
-  local n
-  for n in $(seq 90 140); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    local xvfb=$!
-    export DISPLAY=":$n"
-    if e2e_wait 20 xdpyinfo; then
-      E2E_PIDS+=($xvfb)
-      openbox >/dev/null 2>&1 &
-      E2E_PIDS+=($!)
-      # openbox owns the window manager selection once it runs.
-      e2e_wait 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-        e2e_fail "openbox did not start"
-      return 0
-    fi
-    kill "$xvfb" 2>/dev/null || true
-  done
-  e2e_fail "no free X display"
+  local number_file="$1/display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_expect 30 "Xvfb reporting its display" grep -q '^[0-9]' "$number_file"
+  export DISPLAY=":$(head -1 "$number_file")"
+  e2e_expect 20 "Xvfb answering on $DISPLAY" xdpyinfo
+  openbox >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  # openbox owns the window manager selection once it runs.
+  e2e_expect 20 "openbox starting" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 }
 
 # Mapped and showing on the screen.
