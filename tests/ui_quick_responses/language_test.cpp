@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTabBar>
 #include <QTest>
@@ -14,7 +15,6 @@
 #include "ui/screens/quick_responses/quick_responses_search_view.h"
 #include "ui/shell/app.h"
 #include "ui/widgets/custom_text_field.h"
-#include "ui/widgets/link_button.h"
 #include "ui/widgets/text_button.h"
 #include "views_fixture.h"
 
@@ -45,7 +45,7 @@ TEST(QuickResponsesLanguageTest, AChangeOfLanguageRelabelsTheScreenAtOnce) {
     auto tabs = [&] { return QStringList({view->tabs()->tabText(0), view->tabs()->tabText(1)}); };
     auto textOf = [&](const char* name) {
         if (auto* label = view->findChild<QLabel*>(name)) return label->text();
-        if (auto* link = view->findChild<LinkButton*>(name)) return link->text();
+        if (auto* button = view->findChild<QAbstractButton*>(name)) return button->text();
         return QStringLiteral("(missing %1)").arg(name);
     };
     auto* ai = view->findChild<GPTScreen*>();

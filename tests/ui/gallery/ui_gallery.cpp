@@ -2,7 +2,8 @@
 //   ui_gallery --out DIR [--views tree,search,...] [--locales en,pt,ru] [--themes light,dark]
 // (files DIR/<view>-<locale>-<theme>.png), or shows one view in a window:
 //   ui_gallery <view> [en|pt|ru] [light|dark]
-// Views: tree, search, ai, splash, empty, controls, settings-strip, error-log (window only).
+// Views: tree, search, ai, splash, empty, no-text, controls, settings-strip, error-log (window
+// only).
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -44,7 +46,7 @@ using namespace talvora;
 
 namespace {
 
-const QStringList kQuickResponseViews{"tree", "search", "ai", "splash", "empty"};
+const QStringList kQuickResponseViews{"tree", "search", "ai", "splash", "empty", "no-text"};
 
 // The demo operator's library as the stand-in service seeds it, in flat shape.
 std::vector<devserver::LibraryList> demoLibrary() {
@@ -97,9 +99,9 @@ struct Walk {
 };
 
 Walk walkFor(const std::string& locale) {
-    if (locale == "pt") return {{"Atendimento", "Entrega", "Custos"}, "Preço do frete", "frete", "Quanto custa o frete?"};
-    if (locale == "ru") return {{"Поддержка", "Оплата"}, "Способы оплаты", "оплат", "Как оплатить заказ?"};
-    return {{"Sales", "Pricing"}, "Price list", "price", "What is the price of the Pro plan?"};
+    if (locale == "pt") return {{"Atendimento", "Entrega", "Custos"}, "Preço do frete", "ajudar", "Quanto custa o frete?"};
+    if (locale == "ru") return {{"Поддержка", "Оплата"}, "Способы оплаты", "карт", "Как оплатить заказ?"};
+    return {{"Sales", "Pricing"}, "Price list", "our", "What is the price of the Pro plan?"};
 }
 
 bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
@@ -194,9 +196,11 @@ public:
         : _view(view), _locale(locale), _gpt(std::make_shared<DemoBots>()) {
         searchController().text().set("");
         _library->setLists(view == "empty" ? std::vector<QuickResponseCategoryData>{} : flatLists(demoLibrary()));
-        _errorLogs.save("Failed to load the details of response 812: HTTP 500");
-        _errorLogs.save("Failed to load the details of response 813: no connection");
-        _errorLogs.save("Failed to load the details of response 812: HTTP 500");
+        if (view == "error-log") {
+            _errorLogs.save("Failed to load the details of response 812: HTTP 500");
+            _errorLogs.save("Failed to load the details of response 813: no connection");
+            _errorLogs.save("Failed to load the details of response 812: HTTP 500");
+        }
 
         _window.setWindowFlag(Qt::FramelessWindowHint);
         _window.setAutoFillBackground(true);
@@ -225,23 +229,30 @@ public:
     // Brings the view to what the picture shows; false when it did not get there.
     bool stage() {
         _window.show();
+        _window.activateWindow();
         settle();
         if (!kQuickResponseViews.contains(_view)) return true;
         const Walk walk = walkFor(_locale);
         if (_view == "splash") {
             _progress.setProgress(DownloadProgress(4, 1, 12345, 1500));
-            return spinUntil([] { return true; });
+            // Lets the waiting indicator turn a little, as it is seen.
+            QDeadlineTimer turned(400);
+            spinUntil([&] { return turned.hasExpired(); });
+            return true;
         }
         runTask(_gpt.start());
         _quickResponses.add(QuickResponsesInitialLoadingEvent{});
         if (!spinUntil([this] { return _screen && _screen->view() && _screen->view()->body(); })) return false;
         QuickResponsesView* view = _screen->view();
-        if (_view == "tree") {
+        if (_view == "tree" || _view == "no-text") {
             auto* tree = qobject_cast<TreeBody*>(view->body());
             if (!tree) return false;
-            for (const QString& title : walk.open) tree->activateRow(findRow(*tree, title));
+            const bool noText = _view == "no-text";
+            for (const QString& title : noText ? QStringList{"Sales"} : walk.open) {
+                tree->activateRow(findRow(*tree, title));
+            }
             tree->setFocus();
-            tree->setCurrentIndex(findRow(*tree, walk.pointed));
+            tree->setCurrentIndex(findRow(*tree, noText ? QStringLiteral("Callback request") : walk.pointed));
             return spinUntil([this] { return _showItem.currentItem().has_value(); });
         }
         if (_view == "search") {
@@ -254,7 +265,7 @@ public:
                 return false;
             }
             results->list()->setFocus();
-            results->list()->setCurrentIndex(results->resultsModel()->index(1));
+            results->list()->setCurrentIndex(results->resultsModel()->index(std::min(1, results->resultsModel()->rowCount() - 1)));
             return spinUntil([this] { return _showItem.currentItem().has_value(); });
         }
         if (_view == "ai") {

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -14,6 +15,8 @@
 #include "core/build_settings.h"
 #include "ui/localization/app_localizations.h"
 #include "ui/localization/follow_language.h"
+#include "ui/screens/quick_responses/row_delegate.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/icons.h"
 #include "ui/widgets/circular_progress_indicator.h"
 #include "ui/widgets/icon_button.h"
@@ -44,6 +47,18 @@ QWidget* centred(QWidget* content) {
     layout->addStretch(1);
     return page;
 }
+
+// The rounded box around the answer, in the theme's hover colour.
+class HoverBox final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(currentTheme(this).hoverColor());
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+};
 
 }  // namespace
 
@@ -97,11 +112,7 @@ GPTScreen::GPTScreen(GPTCubit& gpt, QWidget* parent) : QWidget(parent), _gpt(gpt
         header->setFont(bold);
         column->addSpacing(12);
         column->addWidget(header);
-        auto* box = new QWidget;
-        box->setAutoFillBackground(true);
-        QPalette palette = box->palette();
-        palette.setColor(QPalette::Window, palette.color(QPalette::Midlight));
-        box->setPalette(palette);
+        auto* box = new HoverBox;
         _body = new QStackedLayout(box);
         _answerProgress = centred(new CircularProgressIndicator);
         _answerError = plainLabel();

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QStackedLayout>
 #include <QTabBar>
 #include <QUrl>
@@ -23,14 +24,17 @@
 #include "ui/screens/quick_responses/gpt_screen.h"
 #include "ui/screens/quick_responses/quick_response_actions.h"
 #include "ui/screens/quick_responses/quick_responses_search_view.h"
+#include "ui/screens/quick_responses/row_delegate.h"
 #include "ui/screens/quick_responses/show_item_view.h"
 #include "ui/screens/quick_responses/tree_body.h"
 #include "ui/splash/initial_splash_screen.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/custom_colors.h"
 #include "ui/theme/icons.h"
 #include "ui/widgets/custom_text_field.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/link_button.h"
 #include "ui/widgets/panel.h"
+#include "ui/widgets/text_button.h"
 #include "ui/widgets/window_frame_control.h"
 
 namespace talvora {
@@ -51,7 +55,7 @@ public:
         message->setAlignment(Qt::AlignCenter);
         message->setObjectName(QStringLiteral("noQuickAnswersYet"));
         column->addWidget(message, 0, Qt::AlignCenter);
-        auto* edit = new LinkButton;
+        auto* edit = new TextButton;
         edit->setObjectName(QStringLiteral("editLink"));
         connect(edit, &QAbstractButton::clicked, this, [] {
             QDesktopServices::openUrl(QUrl(QString::fromStdString(BuildSettings::fromBuild().webCabinetUrl) +
@@ -64,6 +68,58 @@ public:
             message->setText(texts.noQuickAnswersYet());
             edit->setText(texts.editLink());
         });
+    }
+};
+
+// Flat tabs on the panel colour; the selected one in the focus colour and underlined.
+class FlatTabBar final : public QTabBar {
+public:
+    void addTab(IconKind kind) {
+        _kinds.push_back(kind);
+        QTabBar::addTab(QString());
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override {
+        const QSize hint = QTabBar::tabSizeHint(index);
+        return {hint.width() + 24, std::max(hint.height(), fontMetrics().height() + 20)};
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const AppTheme& theme = currentTheme(this);
+        painter.fillRect(rect(), CustomColors::of(this).panelColor());
+        painter.fillRect(QRect(0, height() - 1, width(), 1), theme.dividerColor());
+        constexpr int kIcon = 18;
+        constexpr int kGap = 8;
+        for (int i = 0; i < count(); ++i) {
+            const QRect tab = tabRect(i);
+            const bool selected = i == currentIndex();
+            const QColor colour = selected ? theme.focusColor() : theme.secondaryTextColor();
+            const QString label = fontMetrics().elidedText(tabText(i), Qt::ElideRight,
+                                                           std::max(0, tab.width() - kIcon - kGap - 16));
+            const int width = kIcon + kGap + fontMetrics().horizontalAdvance(label);
+            const int left = tab.left() + (tab.width() - width) / 2;
+            icon(_kinds[std::size_t(i)], colour).paint(&painter, QRect(left, tab.center().y() - kIcon / 2, kIcon, kIcon));
+            painter.setPen(colour);
+            painter.drawText(QRect(left + kIcon + kGap, tab.top(), width - kIcon - kGap, tab.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+            if (selected) painter.fillRect(QRect(tab.left(), tab.bottom() - 1, tab.width(), 2), colour);
+        }
+    }
+
+private:
+    std::vector<IconKind> _kinds;
+};
+
+// The thin line between the search field and the buttons of the top bar.
+class VerticalDivider final : public QWidget {
+public:
+    QSize sizeHint() const override { return {1, 28}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), currentTheme(this).dividerColor());
     }
 };
 
@@ -115,9 +171,7 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
     _search->setText(QString::fromStdString(searchController().text().value()));
     if (FocusNode* main = mainFocusNode()) main->attach(_search->editor());
     barRow->addWidget(_search, 1);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::VLine);
-    barRow->addWidget(line);
+    barRow->addWidget(new VerticalDivider, 0, Qt::AlignVCenter);
     auto* settings = new IconButton(IconKind::settings);
     settings->setFocusPolicy(Qt::NoFocus);
     connect(settings, &QToolButton::clicked, this, [] {
@@ -136,10 +190,13 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
     auto* tabArea = new QWidget;
     auto* tabColumn = new QVBoxLayout(tabArea);
     tabColumn->setContentsMargins(0, 0, 0, 0);
-    _tabs = new QTabBar;
+    auto* tabs = new FlatTabBar;
+    tabs->addTab(IconKind::list);
+    tabs->addTab(IconKind::cloud);
+    _tabs = tabs;
     _tabs->setFocusPolicy(Qt::NoFocus);
-    _tabs->addTab(icon(IconKind::list), QString());
-    _tabs->addTab(icon(IconKind::cloud), QString());
+    _tabs->setExpanding(true);
+    _tabs->setDrawBase(false);
     tabColumn->addWidget(_tabs);
     _pages = new QStackedLayout;
     auto* firstPage = new QWidget;
@@ -157,7 +214,7 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(inPanel(tabArea), 3);
     _pane = new ShowItemView(_holders.showItem);
-    bottom->addWidget(_pane, 2, Qt::AlignTop);
+    bottom->addWidget(_pane, 2);
     column->addLayout(bottom, 1);
 
     followLanguage(this, [this] {

@@ -67,7 +67,9 @@ QuickResponsesSearchView::QuickResponsesSearchView(std::shared_ptr<IQuickRespons
                                            SearchResultsModel::SubtitleRole, -1, -1, _list));
     _list->setUniformItemSizes(true);
     _list->setFrameShape(QFrame::NoFrame);
+    _list->viewport()->setAutoFillBackground(false);
     _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
     _list->installEventFilter(this);
     _list->viewport()->installEventFilter(this);
     _stack->addWidget(_nothing);

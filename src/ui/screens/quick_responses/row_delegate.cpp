@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include "ui/shell/app.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/custom_colors.h"
 #include "ui/theme/icons.h"
 
@@ -14,6 +16,11 @@ constexpr int kGap = 12;
 constexpr int kChevron = 16;
 
 }  // namespace
+
+const AppTheme& currentTheme(const QWidget* view) {
+    const App* app = App::of(view);
+    return app ? app->theme().theme() : lightTheme();
+}
 
 RowDelegate::RowDelegate(int leadingRole, int subtitleRole, int hasChildrenRole, int expandedRole,
                          QObject* parent)
@@ -32,15 +39,28 @@ QRect RowDelegate::leadingRect(const QStyleOptionViewItem& option, const QModelI
 void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const {
     painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
     const auto* view = qobject_cast<const QWidget*>(option.widget);
-    const bool current = option.state & QStyle::State_HasFocus ||
-                         (option.state & QStyle::State_Selected);
-    if (current) painter->fillRect(option.rect, option.palette.color(QPalette::Midlight));
+    const AppTheme& theme = currentTheme(view);
+    // The row with the keyboard focus is the highlighted one, as a list tile is.
+    const bool focused = option.state & QStyle::State_HasFocus;
+    if (focused) {
+        QColor wash = theme.focusColor();
+        wash.setAlphaF(theme.brightness == Brightness::light ? 0.10f : 0.16f);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(wash);
+        painter->drawRoundedRect(QRectF(option.rect).adjusted(2, 1, -2, -1), 6, 6);
+    }
 
     const QRect link = leadingRect(option, index);
-    painter->setPen(view ? CustomColors::of(view).linkColor() : option.palette.color(QPalette::Link));
+    QFont linkFont = option.font;
+    linkFont.setUnderline(focused);
+    painter->setFont(linkFont);
+    painter->setPen(focused ? (view ? CustomColors::of(view).linkColor() : theme.customColors.linkColor())
+                            : option.palette.color(QPalette::Text));
     painter->drawText(link, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                       index.data(_leadingRole).toString());
+    painter->setFont(option.font);
 
     int right = option.rect.right() - kPadding;
     if (_hasChildrenRole >= 0) {
@@ -62,9 +82,9 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->drawText(QRect(text.left(), text.top(), text.width(), text.height() / 2),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
     QFont small = option.font;
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small.setPointSizeF(small.pointSizeF() * 0.88);
     painter->setFont(small);
-    painter->setPen(option.palette.color(QPalette::PlaceholderText));
+    painter->setPen(theme.secondaryTextColor());
     const QString subtitle =
         QFontMetrics(small).elidedText(index.data(_subtitleRole).toString(), Qt::ElideRight, text.width());
     painter->drawText(QRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2),

@@ -4,6 +4,11 @@
 
 namespace talvora {
 
+struct AppTheme;
+
+// The theme of the frame a view belongs to; the light one outside any frame.
+const AppTheme& currentTheme(const QWidget* view);
+
 // Paints a row as the list tile does: identifier link, title, second line and, for the tree,
 // a chevron. Texts are painted as plain text.
 class RowDelegate final : public QStyledItemDelegate {

@@ -48,6 +48,9 @@ QuickResponseView::QuickResponseView(QuickResponseDetailedData item, ShowItemBlo
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(_text);
+    // Over the panel, not on a box of its own.
+    scroll->viewport()->setAutoFillBackground(false);
+    _text->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     setFocusPolicy(Qt::StrongFocus);

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "app/quick_responses/show_item_bloc.h"
 #include "core/locator.h"
@@ -10,6 +11,7 @@
 #include "services/library/i_quick_response_repository.h"
 #include "ui/screens/quick_responses/quick_response_actions.h"
 #include "ui/screens/quick_responses/row_delegate.h"
+#include "ui/theme/app_theme.h"
 
 namespace talvora {
 namespace {
@@ -104,9 +106,11 @@ TreeBody::TreeBody(std::shared_ptr<IQuickResponseRepository> repository, ShowIte
     setItemsExpandable(false);
     setRootIsDecorated(false);
     setIndentation(20);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // The focused row is the highlighted one; a selection would paint over the indentation.
+    setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
     setItemDelegate(new RowDelegate(TreeModel::LeadingRole, TreeModel::SubtitleRole,
                                     TreeModel::HasChildrenRole, TreeModel::ExpandedRole, this));
 
@@ -326,6 +330,30 @@ bool TreeBody::viewportEvent(QEvent* event) {
         }
     }
     return QTreeView::viewportEvent(event);
+}
+
+void TreeBody::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+    // Thin lines from each row to its parent, and through the levels whose folders go on below.
+    const int indent = indentation();
+    const int level = _level(index);
+    if (level <= 0) return;
+    painter->save();
+    painter->setPen(QPen(currentTheme(this).dividerColor(), 1));
+    const int top = rect.top();
+    const int bottom = rect.bottom();
+    const int middle = rect.center().y();
+    const auto lineX = [&](int atLevel) { return rect.left() + (atLevel - 1) * indent + indent / 2; };
+    const bool last = index.row() == _model->rowCount(index.parent()) - 1;
+    const int x = lineX(level);
+    painter->drawLine(x, top, x, last ? middle : bottom);
+    painter->drawLine(x, middle, rect.left() + level * indent, middle);
+    QModelIndex ancestor = index.parent();
+    for (int at = level - 1; at >= 1 && ancestor.isValid(); --at, ancestor = ancestor.parent()) {
+        if (ancestor.row() < _model->rowCount(ancestor.parent()) - 1) {
+            painter->drawLine(lineX(at), top, lineX(at), bottom);
+        }
+    }
+    painter->restore();
 }
 
 void TreeBody::keyPressEvent(QKeyEvent* event) {
