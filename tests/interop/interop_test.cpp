@@ -14,11 +14,7 @@ using nlohmann::json;
 
 namespace {
 
-QString interopDir() {
-    QString source = qEnvironmentVariable("TALVORA_SOURCE_DIR");
-    if (source.isEmpty()) source = QStringLiteral(".");
-    return QDir(source).filePath(QStringLiteral("tests/interop"));
-}
+QString interopDir() { return QStringLiteral(TALVORA_INTEROP_DIR); }
 
 // Why the peers cannot run here, or an empty text when they can.
 QString missingPeers() {
