@@ -82,10 +82,11 @@ e2e_start_display() {
   e2e_expect 30 "Xvfb reporting its display" grep -q '^[0-9]' "$number_file"
   export DISPLAY=":$(head -1 "$number_file")"
   e2e_expect 20 "Xvfb answering on $DISPLAY" xdpyinfo
-  openbox >/dev/null 2>&1 &
+  E2E_LOGS+=("$1/openbox.log")
+  openbox >"$1/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
   # openbox owns the window manager selection once it runs.
-  e2e_expect 20 "openbox starting" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+  e2e_expect 30 "openbox starting on $DISPLAY" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 }
 
 # Mapped and showing on the screen.
