@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResultRebuildTest,
 
 TEST_F(SearchResultsTest, NoResultsShowOnlyTheMessage) {
     view->setResults(results(3));
-    view->setResults({});
+    view->setResults(std::vector<Item>{});
     EXPECT_FALSE(list()->isVisible());
     EXPECT_TRUE(view->nothingFound()->isVisible());
     EXPECT_EQ(view->nothingFound()->text(), "Nothing was found in the tree for the request");

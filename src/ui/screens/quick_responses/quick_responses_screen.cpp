@@ -287,7 +287,8 @@ void QuickResponsesScreen::_update() {
             results = new QuickResponsesSearchView(_holders.repository, _holders.showItem);
             _view->setBody(results);
         }
-        results->setResults(search->results());
+        // The results stay in the state that found them; the list only orders them.
+        results->setResults(SearchResultsModel::Results(state, &search->results()));
     } else {
         // The tree comes back anew, every node collapsed, only after results or the splash.
         if (!_view->body() || qobject_cast<QuickResponsesSearchView*>(_view->body())) {

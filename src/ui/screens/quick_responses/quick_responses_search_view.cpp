@@ -6,6 +6,7 @@
 #include <QStackedLayout>
 
 #include <algorithm>
+#include <numeric>
 
 #include "app/quick_responses/show_item_bloc.h"
 #include "core/locator.h"
@@ -21,26 +22,32 @@
 
 namespace talvora {
 
-void SearchResultsModel::setResults(std::vector<QuickResponseDetailedData> results) {
-    std::sort(results.begin(), results.end(),
-              [](const auto& a, const auto& b) { return a.id() < b.id(); });
-    if (results.size() == _results.size()) {
+void SearchResultsModel::setResults(Results results) {
+    if (!results) results = std::make_shared<const std::vector<QuickResponseDetailedData>>();
+    std::vector<std::uint32_t> order(results->size());
+    std::iota(order.begin(), order.end(), 0u);
+    const auto& items = *results;
+    std::stable_sort(order.begin(), order.end(),
+                     [&items](std::uint32_t a, std::uint32_t b) { return items[a].id() < items[b].id(); });
+    if (results->size() == _results->size()) {
         _results = std::move(results);
-        if (!_results.empty()) emit dataChanged(index(0), index(int(_results.size()) - 1));
+        _order = std::move(order);
+        if (!_order.empty()) emit dataChanged(index(0), index(int(_order.size()) - 1));
         return;
     }
     beginResetModel();
     _results = std::move(results);
+    _order = std::move(order);
     endResetModel();
 }
 
 int SearchResultsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(_results.size());
+    return parent.isValid() ? 0 : int(_order.size());
 }
 
 QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(_results.size())) return {};
-    const auto& item = _results[std::size_t(index.row())];
+    if (!index.isValid() || index.row() >= int(_order.size())) return {};
+    const auto& item = itemAt(index.row());
     switch (role) {
         case Qt::DisplayRole: return QString::fromStdString(item.name());
         case LeadingRole: return QString::number(item.id());
@@ -90,7 +97,11 @@ QuickResponsesSearchView::QuickResponsesSearchView(std::shared_ptr<IQuickRespons
 }
 
 void QuickResponsesSearchView::setResults(std::vector<QuickResponseDetailedData> results) {
-    const bool empty = results.empty();
+    setResults(std::make_shared<const std::vector<QuickResponseDetailedData>>(std::move(results)));
+}
+
+void QuickResponsesSearchView::setResults(SearchResultsModel::Results results) {
+    const bool empty = !results || results->empty();
     _model->setResults(std::move(results));
     _stack->setCurrentWidget(empty ? static_cast<QWidget*>(_nothing) : _list);
 }

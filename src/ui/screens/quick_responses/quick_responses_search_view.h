@@ -4,6 +4,8 @@
 #include <QListView>
 #include <QWidget>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "domain/quick_responses/quick_response_detailed_data.h"
@@ -22,15 +24,20 @@ public:
     enum Role { LeadingRole = Qt::UserRole + 1, SubtitleRole };
     using QAbstractListModel::QAbstractListModel;
 
-    // Same number of rows: the rows change in place; another number: the list starts afresh.
-    void setResults(std::vector<QuickResponseDetailedData> results);
-    const QuickResponseDetailedData& itemAt(int row) const { return _results[std::size_t(row)]; }
+    using Results = std::shared_ptr<const std::vector<QuickResponseDetailedData>>;
+
+    // Shown by ascending id. Same number of rows: the rows change in place; another number: the
+    // list starts afresh.
+    void setResults(Results results);
+    const QuickResponseDetailedData& itemAt(int row) const { return (*_results)[_order[std::size_t(row)]]; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    std::vector<QuickResponseDetailedData> _results;
+    // Shared with the state that found them; only the order is the model's own.
+    Results _results = std::make_shared<const std::vector<QuickResponseDetailedData>>();
+    std::vector<std::uint32_t> _order;
 };
 
 // The search results, by ascending id; a result that the pointer reaches is shown in the pane.
@@ -40,6 +47,7 @@ public:
     QuickResponsesSearchView(std::shared_ptr<IQuickResponseRepository> repository,
                              ShowItemBloc& showItem, QWidget* parent = nullptr);
 
+    void setResults(SearchResultsModel::Results results);
     void setResults(std::vector<QuickResponseDetailedData> results);
     QListView* list() const { return _list; }
     SearchResultsModel* resultsModel() const { return _model; }
