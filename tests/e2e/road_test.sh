@@ -33,7 +33,7 @@ API=http://127.0.0.1:8787
 EMAIL=operator@talvora.test
 PASSWORD=talvora-demo
 CHANNEL=private-v1.users.1542
-QUERY=you            # matches a few responses of the demo library, in more than one list
+QUERY=you            # matches a few responses of the demo library
 EDITED_ID=5003       # "Price list", inside folder "Pricing" of list "Sales"
 
 # Places inside the 960x756 window (x y, or crop geometry), from its layout.
@@ -72,7 +72,7 @@ point() { park; xdotool mousemove $((WX + $1)) $((WY + $2)); }
 click_at() { point "$@"; xdotool click 1; }
 chord() { xdotool keydown "$1" keydown space keyup space keyup "$1"; }
 
-# crop NAME GEOMETRY: a window-relative piece of the screen, kept in the output folder.
+# crop NAME GEOMETRY: a window-relative piece of the screen; keep NAME copies it to the output.
 crop() {
   local size=${2%%+*} offset=${2#*+}
   import -display "$DISPLAY" -window root -crop "${size}+$((WX + ${offset%%+*}))+$((WY + ${offset#*+}))" \
