@@ -170,6 +170,28 @@ TEST_F(TreeRowsTest, PointingAtARowShowsItsResponseAndAClickCopiesThenMinimizes)
     EXPECT_TRUE(minimized());
 }
 
+TEST_F(TreeRowsTest, ALiveChangeBelowRowsNeverOpenedShowsWhenTheyAreOpened) {
+    run({Click, "Sales"});
+    auto lists = salesAndSupport();
+    // Discounts (never opened) gets a second response; Support (never opened) is renamed inside.
+    auto sales = lists[0].children()->items();
+    sales.push_back(Item({.id = 41, .name = "Spring sale", .parentId = 30, .text = "Spring: 10% off", .parentCategoryId = 10}));
+    lists[0] = List({.id = 10, .name = "Sales", .children = Item::List(sales)});
+    lists[1] = List({.id = 50, .name = "Help desk", .children = Item::List({
+        Item({.id = 51, .name = "Call back", .parentCategoryId = 50}),
+    })});
+    library->setLists(lists);
+
+    EXPECT_EQ(expandedTitles(), std::set<std::string>{"Sales"});
+    run({Click, "Pricing"});
+    run({Click, "Discounts"});
+    run({Click, "Help desk"});
+    ASSERT_TRUE(find("Spring sale").isValid());
+    EXPECT_EQ(find("Spring sale").data(TreeModel::SubtitleRole).toString(), "Sales > Pricing > Discounts");
+    ASSERT_TRUE(find("Call back").isValid());
+    EXPECT_EQ(find("Call back").data(TreeModel::SubtitleRole).toString(), "Help desk");
+}
+
 TEST_F(TreeRowsTest, AResponseWithoutTextCopiesNothingAndTheWindowStays) {
     run({Click, "Support"});
     run({Click, "Callback"});

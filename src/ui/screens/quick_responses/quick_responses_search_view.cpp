@@ -6,7 +6,6 @@
 #include <QStackedLayout>
 
 #include <algorithm>
-#include <numeric>
 
 #include "app/quick_responses/show_item_bloc.h"
 #include "core/locator.h"
@@ -24,11 +23,14 @@ namespace talvora {
 
 void SearchResultsModel::setResults(Results results) {
     if (!results) results = std::make_shared<const std::vector<QuickResponseDetailedData>>();
-    std::vector<std::uint32_t> order(results->size());
-    std::iota(order.begin(), order.end(), 0u);
-    const auto& items = *results;
-    std::stable_sort(order.begin(), order.end(),
-                     [&items](std::uint32_t a, std::uint32_t b) { return items[a].id() < items[b].id(); });
+    // Sorted as (id, place) pairs: equal ids keep their order, and the records are read once.
+    std::vector<std::pair<std::int64_t, std::uint32_t>> keyed;
+    keyed.reserve(results->size());
+    for (std::uint32_t i = 0; i < results->size(); ++i) keyed.emplace_back((*results)[i].id(), i);
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<std::uint32_t> order;
+    order.reserve(keyed.size());
+    for (const auto& [id, place] : keyed) order.push_back(place);
     if (results->size() == _results->size()) {
         _results = std::move(results);
         _order = std::move(order);

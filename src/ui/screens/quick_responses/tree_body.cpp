@@ -16,26 +16,39 @@
 namespace talvora {
 namespace {
 
-bool nodeHasChildren(const TreeNode& node) { return !node.children.empty(); }
-
 // A response or an empty folder: what the pane shows.
-bool isLeafResponse(const TreeNode& node) {
-    return node.quickResponse &&
-           (!node.quickResponse->children() || node.quickResponse->children()->size() == 0);
-}
+bool isLeafResponse(const TreeNode& node) { return node.quickResponse && !hasSourceChildren(node); }
+
+// Children that exist but have no nodes yet; a node with nodes for its children keeps them.
+bool childrenPending(const TreeNode& node) { return node.children.empty() && hasSourceChildren(node); }
 
 }  // namespace
 
-TreeModel::TreeModel(std::shared_ptr<TreeNode> root, QObject* parent)
-    : QAbstractItemModel(parent), _root(std::move(root)) {
+bool hasSourceChildren(const TreeNode& node) {
+    if (node.category) return node.category->children() && node.category->children()->size() > 0;
+    if (node.quickResponse) return node.quickResponse->children() && node.quickResponse->children()->size() > 0;
+    return !node.children.empty();
+}
+
+TreeModel::TreeModel(std::shared_ptr<TreeNode> root, std::function<void(TreeNode&)> buildChildren, QObject* parent)
+    : QAbstractItemModel(parent), _root(std::move(root)), _buildChildren(std::move(buildChildren)) {
     _collectParents(_root.get());
 }
 
-void TreeModel::_collectParents(const TreeNode* node) {
+void TreeModel::_collectParents(const TreeNode* node) const {
     for (const auto& child : node->children) {
         _parents[child.get()] = node;
         _collectParents(child.get());
     }
+}
+
+const TreeNode& TreeModel::_withChildren(const QModelIndex& parent) const {
+    TreeNode* owner = parent.isValid() ? nodeAt(parent) : _root.get();
+    if (childrenPending(*owner) && _buildChildren) {
+        _buildChildren(*owner);
+        _collectParents(owner);
+    }
+    return *owner;
 }
 
 void TreeModel::reset() {
@@ -60,9 +73,9 @@ QModelIndex TreeModel::indexOf(const TreeNode* node) const {
 }
 
 QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) const {
-    const TreeNode* owner = parent.isValid() ? nodeAt(parent) : _root.get();
-    if (column != 0 || row < 0 || row >= int(owner->children.size())) return {};
-    return createIndex(row, 0, owner->children[std::size_t(row)].get());
+    const TreeNode& owner = _withChildren(parent);
+    if (column != 0 || row < 0 || row >= int(owner.children.size())) return {};
+    return createIndex(row, 0, owner.children[std::size_t(row)].get());
 }
 
 QModelIndex TreeModel::parent(const QModelIndex& child) const {
@@ -73,11 +86,16 @@ QModelIndex TreeModel::parent(const QModelIndex& child) const {
 
 int TreeModel::rowCount(const QModelIndex& parent) const {
     if (parent.column() > 0) return 0;
-    const TreeNode* owner = parent.isValid() ? nodeAt(parent) : _root.get();
-    return int(owner->children.size());
+    return int(_withChildren(parent).children.size());
 }
 
 int TreeModel::columnCount(const QModelIndex&) const { return 1; }
+
+bool TreeModel::hasChildren(const QModelIndex& parent) const {
+    if (parent.column() > 0) return false;
+    // Asked for every row shown; answered without making nodes.
+    return hasSourceChildren(parent.isValid() ? *nodeAt(parent) : *_root);
+}
 
 QVariant TreeModel::data(const QModelIndex& index, int role) const {
     const TreeNode* node = nodeAt(index);
@@ -86,7 +104,7 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole: return QString::fromStdString(node->title);
         case LeadingRole: return QString::fromStdString(node->leading);
         case SubtitleRole: return QString::fromStdString(node->subtitle.value_or(""));
-        case HasChildrenRole: return nodeHasChildren(*node);
+        case HasChildrenRole: return hasSourceChildren(*node);
         case ExpandedRole: return isExpanded ? isExpanded(node) : false;
         default: return {};
     }
@@ -115,7 +133,7 @@ TreeBody::TreeBody(std::shared_ptr<IQuickResponseRepository> repository, ShowIte
                                     TreeModel::HasChildrenRole, TreeModel::ExpandedRole, this));
 
     _initializeTree(_repository->quickResponsesTree().value(), false);
-    _model = new TreeModel(_root, this);
+    _model = new TreeModel(_root, [this](TreeNode& node) { _buildChildren(node); }, this);
     _model->isExpanded = [this](const TreeNode* node) { return isNodeExpanded(node); };
     setModel(_model);
 
@@ -142,9 +160,6 @@ std::shared_ptr<TreeNode> TreeBody::_listNode(const QuickResponseCategoryData& l
     node->leading = std::to_string(list.id());
     node->title = list.name().value_or("");
     node->subtitle = "root";
-    if (list.children()) {
-        for (const auto& item : *list.children()) node->children.push_back(_initializeSection(item));
-    }
     return node;
 }
 
@@ -155,10 +170,13 @@ std::shared_ptr<TreeNode> TreeBody::_initializeSection(const QuickResponseDetail
     node->leading = std::to_string(item.id());
     node->title = item.name();
     node->subtitle = item.path();
-    if (item.children()) {
-        for (const auto& child : *item.children()) node->children.push_back(_initializeSection(child));
-    }
     return node;
+}
+
+void TreeBody::_buildChildren(TreeNode& node) const {
+    const auto& items = node.category ? node.category->children() : node.quickResponse->children();
+    if (!items) return;
+    for (const auto& item : *items) node.children.push_back(_initializeSection(item));
 }
 
 std::shared_ptr<TreeNode> TreeBody::_reuseSection(const QuickResponseDetailedData& item, TreeNode& within) const {
@@ -170,8 +188,9 @@ std::shared_ptr<TreeNode> TreeBody::_reuseSection(const QuickResponseDetailedDat
         }
     }
     if (!reused) return _initializeSection(item);
+    // Children without nodes get them from the new item when they are first shown.
     std::vector<std::shared_ptr<TreeNode>> children;
-    if (item.children()) {
+    if (item.children() && !reused->children.empty()) {
         for (const auto& child : *item.children()) children.push_back(_reuseSection(child, *reused));
     }
     reused->quickResponse = item;
@@ -201,7 +220,7 @@ void TreeBody::_initializeTree(const QuickResponseTreeData& tree, bool rebuild) 
             continue;
         }
         std::vector<std::shared_ptr<TreeNode>> children;
-        if (list.children()) {
+        if (list.children() && !existing->children.empty()) {
             for (const auto& item : *list.children()) children.push_back(_reuseSection(item, *existing));
         }
         existing->category = list;
@@ -287,7 +306,7 @@ void TreeBody::_collapseFrom(const QModelIndex& index) {
 void TreeBody::activateRow(const QModelIndex& index) {
     const TreeNode* node = _model->nodeAt(index);
     if (!node) return;
-    if (node->category || (node->quickResponse && nodeHasChildren(*node))) {
+    if (node->category || (node->quickResponse && hasSourceChildren(*node))) {
         if (isNodeExpanded(node)) _collapseFrom(index);
         else _expand(index);
         return;
@@ -389,7 +408,7 @@ void TreeBody::keyPressEvent(QKeyEvent* event) {
 void TreeBody::keyReleaseEvent(QKeyEvent* event) {
     const QModelIndex index = currentIndex();
     const TreeNode* node = _model->nodeAt(index);
-    if (node && event->key() == Qt::Key_Right && nodeHasChildren(*node)) {
+    if (node && event->key() == Qt::Key_Right && hasSourceChildren(*node)) {
         _expand(index);
         event->accept();
         return;

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -15,13 +16,20 @@ namespace talvora {
 class IQuickResponseRepository;
 class ShowItemBloc;
 
-// The library's nodes as rows; the nodes are owned by TreeBody and updated in place.
+// Whether the list or item behind a node has children, whether or not their nodes exist yet.
+bool hasSourceChildren(const TreeNode& node);
+
+// The library's nodes as rows; the nodes are owned by TreeBody and updated in place. A node's
+// children get their nodes when the view first asks for them: a collapsed tree of any size
+// costs one node per list.
 class TreeModel final : public QAbstractItemModel {
     Q_OBJECT
 public:
     enum Role { LeadingRole = Qt::UserRole + 1, SubtitleRole, HasChildrenRole, ExpandedRole };
 
-    explicit TreeModel(std::shared_ptr<TreeNode> root, QObject* parent = nullptr);
+    // `buildChildren` gives a node whose children have no nodes yet its child nodes.
+    TreeModel(std::shared_ptr<TreeNode> root, std::function<void(TreeNode&)> buildChildren,
+              QObject* parent = nullptr);
 
     // The nodes changed: every row is shown afresh.
     void reset();
@@ -33,13 +41,16 @@ public:
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    void _collectParents(const TreeNode* node);
+    void _collectParents(const TreeNode* node) const;
+    const TreeNode& _withChildren(const QModelIndex& parent) const;
 
     std::shared_ptr<TreeNode> _root;
-    std::unordered_map<const TreeNode*, const TreeNode*> _parents;
+    std::function<void(TreeNode&)> _buildChildren;
+    mutable std::unordered_map<const TreeNode*, const TreeNode*> _parents;
 };
 
 // The library as a tree of lists, folders and responses.
@@ -69,6 +80,7 @@ private:
     std::shared_ptr<TreeNode> _listNode(const QuickResponseCategoryData& list) const;
     std::shared_ptr<TreeNode> _initializeSection(const QuickResponseDetailedData& item) const;
     std::shared_ptr<TreeNode> _reuseSection(const QuickResponseDetailedData& item, TreeNode& within) const;
+    void _buildChildren(TreeNode& node) const;
     void _onTree(const QuickResponseTreeData& tree);
     void _showRows();
     void _expand(const QModelIndex& index);
