@@ -47,12 +47,15 @@ PANEL="553x728+14+14"          # the left panel of the sign-in and settings scre
 # The sign-in form's language picker and the row of its link, check box and button: texts only,
 # none of the fields, whose focus can move when the language list closes.
 SIGNIN_TEXTS=("110x40+14+14" "360x75+110+400")
-LIST="525x580+26+152"          # the first tab: tree or results
+LIST_Y=152
+LIST="525x580+26+$LIST_Y"      # the first tab: tree or results
 PANE="360x400+585+110"         # the response pane
 ROW_X=300                      # right of the identifier link
-row_y() { echo $((179 + 48 * ($1 - 1))); }   # centre of visible row N of the tree or results
-row_box() { echo "525x48+26+$((155 + 48 * ($1 - 1)))"; }
-rows_box() { echo "525x$((48 * ($2 - $1 + 1)))+26+$((155 + 48 * ($1 - 1)))"; }
+# Rows are measured on the screen once the tree shows (measure_rows): ROW1 is the centre of the
+# first, PITCH the distance between two. Boxes leave a few pixels to each neighbour.
+row_y() { echo $((ROW1 + PITCH * ($1 - 1))); }
+rows_box() { echo "525x$((PITCH * ($2 - $1 + 1) - 8))+26+$(($(row_y $1) - PITCH / 2 + 4))"; }
+row_box() { rows_box "$1" "$1"; }
 
 rm -f "$E2E_OUT"/*.png "$E2E_OUT"/*.log "$E2E_OUT"/*.txt
 WORK=$(mktemp -d)
@@ -128,6 +131,22 @@ pick_language() { # picker position, then keys that move from the current entry
 # reports the application inactive only some 400 ms later; Left Shift then Space inside that time
 # shows the window and the late report hides it again at once. Give the report time to arrive.
 after_self_hide() { sleep 1.5; }
+# id_rows NAME: the centres of the rows in crop NAME of the first tab, from its identifier
+# column, which holds one cluster of dark pixels per row at the top level.
+id_rows() {
+  convert "$WORK/$1.png" -crop 26x570+10+10 +repage -colorspace gray -threshold 60% -scale '1x570!' \
+    -depth 8 txt:- |
+    awk -F'[,:]' 'NR > 1 && !/gray\(255\)|#FFFFFF|white/ {print $2 + 10}' |
+    awk -v top=$LIST_Y 'NR == 1 {s = p = $1; next}
+      $1 != p + 1 {print top + int((s + p) / 2); s = $1} {p = $1} END {if (NR) print top + int((s + p) / 2)}'
+}
+measure_rows() {
+  local centres=($(id_rows "$1"))
+  ((${#centres[@]} >= 2)) || e2e_fail "fewer than two rows found in the tree"
+  ROW1=${centres[0]}
+  PITCH=$((centres[1] - centres[0]))
+  ((PITCH >= 24 && PITCH <= 96)) || e2e_fail "rows ${PITCH}px apart in the tree"
+}
 assistant_alive() { kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the assistant exited"; }
 logged() { grep -qF -- "$1" "$E2E_OUT/assistant.log"; }
 sign_in_count() { grep -c "POST /v1/tokens" "$E2E_OUT/devserver.log" || true; }
@@ -234,6 +253,11 @@ grep "POST /v1/tokens" "$E2E_OUT/devserver.log" | tail -1 | grep -q " 200$" ||
 e2e_expect 90 "the library loading into the tree" logged "Already initialized, showing tree view"
 park
 settle tree-signed-in "$LIST"
+lists=$(api "$API/v1/quickResponseLists" | jq '.data | length')
+rows=$(id_rows tree-signed-in | wc -l)
+((rows == lists)) || e2e_fail "the tree shows $rows rows, not one for each of the $lists lists"
+measure_rows tree-signed-in
+e2e_log "$rows rows in the tree, the first at y $ROW1, ${PITCH}px apart"
 assistant_alive
 
 # ---------------------------------------------------------------------------------------------
@@ -264,12 +288,8 @@ xdotool type --delay 60 "$QUERY"
 e2e_expect 20 "the search for '$QUERY'" logged "Search event - '$QUERY'..."
 e2e_expect 20 "the results replacing the tree" crop_differs results "$LIST" tree-signed-in
 settle results "$LIST"
-# As many rows as results: the last one drawn, the one after it as empty as the list's bottom.
-crop row-last "$(row_box $count)"
-crop row-after-last "$(row_box $((count + 1)))"
-crop row-bottom "$(row_box 11)"
-same row-after-last row-bottom || e2e_fail "more than the $count expected results are listed"
-same row-last row-bottom && e2e_fail "fewer than the $count expected results are listed"
+rows=$(id_rows results | wc -l)
+((rows == count)) || e2e_fail "$rows results are listed, not the $count the library holds for '$QUERY'"
 # Pointing at each result shows it; every one looks different in the pane.
 for ((n = 1; n <= count && n <= 3; n++)); do
   point "$ROW_X" "$(row_y $n)"
@@ -306,7 +326,7 @@ e2e_expect 20 "folder Pricing expanding" crop_differs tree-expanded "$LIST" tree
 settle tree-expanded "$LIST"
 crop above-before "$(rows_box 1 3)"
 crop edited-before "$(row_box 4)"
-crop below-before "$(rows_box 5 12)"
+crop below-before "$(rows_box 5 11)"
 
 subscribed() { [[ "$(api "$API/admin/realtime/status?channel=$CHANNEL" | jq .data.subscribers)" -ge 1 ]]; }
 e2e_expect 30 "the assistant subscribing to its real-time channel" subscribed
@@ -319,7 +339,7 @@ api "$API/v1/quickResponseLists/$edited_list/quickResponses/$EDITED_ID" | jq -j 
 e2e_expect 20 "the renamed row redrawing" crop_differs edited-after "$(row_box 4)" edited-before
 settle tree-edited "$LIST"
 crop above-after "$(rows_box 1 3)"
-crop below-after "$(rows_box 5 12)"
+crop below-after "$(rows_box 5 11)"
 same above-before above-after || e2e_fail "rows above the edited one changed ($(differing_pixels above-before above-after) pixels)"
 same below-before below-after || e2e_fail "rows below the edited one changed ($(differing_pixels below-before below-after) pixels): the tree did not keep its expansion"
 # The row in the same place carries the new text.
