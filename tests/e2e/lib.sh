@@ -74,10 +74,11 @@ e2e_shot() {
 }
 
 # e2e_start_display FOLDER: Xvfb picks a free display number itself (others may be starting
-# displays at the same moment) and reports it through a file in FOLDER.
+# displays at the same moment) and reports it through a file in FOLDER. Without -noreset it
+# would reset, refusing connections for a moment, each time its last client leaves.
 e2e_start_display() {
   local number_file="$1/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   E2E_PIDS+=($!)
   e2e_expect 30 "Xvfb reporting its display" grep -q '^[0-9]' "$number_file"
   export DISPLAY=":$(head -1 "$number_file")"
