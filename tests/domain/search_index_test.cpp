@@ -4,6 +4,10 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <random>
 
 #include "domain/search/substring_finder.h"
@@ -133,5 +137,124 @@ TEST(UnicodeLowerCase, EveryCodePointMapsAsIcuSays) {
     for (UChar32 c = 0; c < 0x20000; ++c) {
         if (U_IS_SURROGATE(c)) continue;
         ASSERT_EQ(toUnicodeLowerCase(utf8(c)), utf8(u_tolower(c))) << "U+" << std::hex << c;
+    }
+}
+
+namespace {
+
+using Sequence = std::vector<QuickResponseDetailedData>;
+
+// What a search must find: each response lower-cased on its own and searched with std::string.
+std::vector<std::size_t> scanEveryResponse(const std::vector<std::string>& lowered,
+                                           const std::string& query) {
+    const std::string needle = toUnicodeLowerCase(query);
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < lowered.size(); ++i)
+        if (lowered[i].find(needle) != std::string::npos) found.push_back(i);
+    return found;
+}
+
+// Text (when present) and name, kept apart by a byte no query below holds.
+std::vector<std::string> lowerEveryResponse(const Sequence& responses) {
+    std::vector<std::string> lowered;
+    for (const auto& r : responses)
+        lowered.push_back((r.text() ? toUnicodeLowerCase(*r.text()) : std::string()) + "\n" +
+                          toUnicodeLowerCase(r.name()));
+    return lowered;
+}
+
+Sequence manyResponses(int count) {
+    const char* words[] = {"Price", "доставка", "ENTREGA", "refund", "Заказ", "status"};
+    Sequence responses;
+    for (int i = 0; i < count; ++i) {
+        std::string text = "<t" + std::to_string(i) + ">";
+        for (int w = 0; w < 40; ++w) text += std::string(" ") + words[(i * 7 + w * 3) % 6];
+        responses.push_back(response(i, ("Reply " + std::to_string(i)).c_str(), text));
+    }
+    return responses;
+}
+
+}  // namespace
+
+// A rebuild takes the lower-cased blocks of the index built before it for every run of responses
+// that still carries the same text and name objects; whatever changed must be lower-cased anew.
+TEST(SearchIndex, RebuildAfterAChangeFindsWhatAScanOfTheNewResponsesFinds) {
+    const auto edit = [](std::size_t at, QuickResponseDetailedData::Changes changes) {
+        return [at, changes](Sequence s) {
+            s[at] = s[at].copyWith(changes);
+            return s;
+        };
+    };
+    const struct {
+        const char* change;
+        std::function<Sequence(Sequence)> apply;
+        std::vector<std::string> queries;
+        // Responses lower-cased anew; absent: some, but not all.
+        std::optional<std::size_t> lowerCased;
+        bool keepPrevious = true;
+    } changes[] = {
+        {"text edited", edit(2500, {.text = "Совсем НОВЫЙ текст"}), {"новый текст", "<t2500>"}, 1},
+        {"name edited, text kept",
+         edit(10, {.name = "Renamed"}),
+         {"renamed", "reply 10", "<t10>"},
+         1},
+        {"text made absent", edit(5, {.text = absent}), {"<t5>", "reply 5"}, 1},
+        {"response inserted",
+         [](Sequence s) {
+             s.insert(s.begin() + 3000, response(9000, "Inserted", "brand new words"));
+             return s;
+         },
+         {"brand new", "inserted", "<t3000>"},
+         1},
+        {"response removed",
+         [](Sequence s) {
+             s.erase(s.begin() + 100);
+             return s;
+         },
+         {"<t100>", "<t101>", "reply 100"},
+         0},
+        {"first lists moved to the end",
+         [](Sequence s) {
+             std::rotate(s.begin(), s.begin() + 2000, s.end());
+             return s;
+         },
+         {"<t0>", "<t1999>", "<t2000>"},
+         std::nullopt},
+        {"decoded anew with one text edited to one of the same length",
+         [](Sequence s) {
+             for (auto& r : s) r = r.copyWith({.name = std::string(r.name()), .text = r.text()});
+             std::string text = *s[777].text();
+             text.replace(7, 5, "zqxjw");
+             s[777] = s[777].copyWith({.text = text});
+             return s;
+         },
+         {"zqxjw", "<t777>"},
+         1},
+        {"text edited after the previous index is gone",
+         edit(4000, {.text = "Changed while alone"}),
+         {"changed while", "<t4000>"},
+         6000,
+         false},
+    };
+    const std::vector<std::string> everyTime{"price", "доставка", "entrega status", "заказ  "};
+
+    Sequence current = manyResponses(6000);
+    auto previous = std::make_unique<SearchIndex>(std::make_shared<const Sequence>(current));
+    ASSERT_EQ(previous->lowerCasedResponses(), 6000u);
+    for (const auto& c : changes) {
+        current = c.apply(current);
+        if (!c.keepPrevious) previous.reset();
+        auto index = std::make_unique<SearchIndex>(std::make_shared<const Sequence>(current));
+        auto queries = c.queries;
+        queries.insert(queries.end(), everyTime.begin(), everyTime.end());
+        const auto lowered = lowerEveryResponse(current);
+        for (const auto& query : queries)
+            EXPECT_EQ(index->matchIndexes(query), scanEveryResponse(lowered, query))
+                << c.change << ", query '" << query << "'";
+        if (c.lowerCased)
+            EXPECT_EQ(index->lowerCasedResponses(), *c.lowerCased) << c.change;
+        else
+            EXPECT_LT(index->lowerCasedResponses(), current.size() / 2) << c.change;
+        previous = std::move(index);
     }
 }

@@ -12,8 +12,14 @@
 namespace talvora {
 
 // Case-insensitive substring search over the library's responses. Lower-cased copies of every
-// text and name are made once, when the index is built for a sequence; a query then costs its own
+// text and name are made when the index is built for a sequence; a query then costs its own
 // lower-casing and one pass over those bytes.
+//
+// The copies are kept in blocks of about half a megabyte. Building an index takes from the index
+// most recently built in this thread whatever belongs to responses that carry the very same text
+// and name objects (records share them between copies): whole blocks where a run of responses is
+// unchanged, single copies around a change. So a rebuild after a live change of one response
+// lower-cases that response alone.
 class SearchIndex {
 public:
     using Responses = std::shared_ptr<const std::vector<QuickResponseDetailedData>>;
@@ -23,7 +29,7 @@ public:
     explicit SearchIndex(Responses responses);
 
     // The sequence this index was built for (null when absent).
-    const Responses& responses() const { return _responses; }
+    const Responses& responses() const;
 
     // Positions, in sequence order, of the responses whose text is present and contains the
     // query, or whose name contains it, both lower-cased. No trimming, no word splitting, no
@@ -33,14 +39,13 @@ public:
     // The matching responses themselves, in sequence order.
     std::vector<QuickResponseDetailedData> search(std::string_view query) const;
 
+    // How many responses were lower-cased for this index, not taken from an earlier one.
+    std::size_t lowerCasedResponses() const;
+
+    struct Corpus;
+
 private:
-    Responses _responses;
-    // Lower-cased text (when present) and name of every response, each followed by a NUL byte.
-    std::string _folded;
-    // _ends[i]: offset just past the last byte of response i in _folded.
-    std::vector<std::size_t> _ends;
-    // How often each byte occurs in _folded; a query is located by its rarest bytes.
-    SubstringFinder::ByteCounts _byteCounts{};
+    std::shared_ptr<const Corpus> _corpus;
 };
 
 }  // namespace talvora
