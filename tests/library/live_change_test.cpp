@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "domain/tree/quick_response_tree.h"
 #include "library_fakes.h"
 #include "services/library/quick_response_repository.h"
 #include "test_support.h"
@@ -166,6 +167,64 @@ TEST(LiveChangeEditTest, AnEditWithoutTextClearsTheText) {
     const auto& edited = (*repository.quickResponseLists().value())[1].children()->front();
     EXPECT_FALSE(edited.text());
     EXPECT_TRUE(edited.enableAI());
+    drainEvents();
+}
+
+// Later changes reuse what earlier ones built for lists they did not touch; after each change of
+// a series, the search sequence and the tree must still be those built from the lists afresh.
+TEST(LiveChangeSeriesTest, EveryChangeGivesWhatTheListsGiveWhenBuiltAfresh) {
+    auto treeStore = std::make_shared<MemoryTreeStore>();
+    treeStore->entries[0] = library();
+    ServiceLocator registry("nix");
+    QuickResponseRepository repository(treeStore, std::make_shared<MemoryResponseStore>(),
+                                       std::make_shared<TokenOnlyAuthorization>(),
+                                       BuildSettings::fromBuild(), registry);
+    await(repository.initFromLocalStorage());
+    const struct {
+        const char* change;
+        std::function<void(IQuickResponseRepository&)> apply;
+    } series[] = {
+        {"a response of the second list edited",
+         [](auto& r) { r.editQuickResponse(2, Item({.id = 20, .name = "H2"})); }},
+        {"a folder renamed",
+         [](auto& r) { r.editQuickResponse(1, Item({.id = 7, .name = "A2"})); }},
+        {"the second list renamed",
+         [](auto& r) { r.editCategory(List({.id = 2, .name = "Help"})); }},
+        {"the second list's id created in the first",
+         [](auto& r) {
+             r.addQuickResponse(1, Item({.id = 20, .name = "Twin", .parent = Parent(9, "B")}));
+         }},
+        {"a response of the first list edited",
+         [](auto& r) { r.editQuickResponse(1, Item({.id = 3, .name = "D2"})); }},
+        {"that id deleted from the first list again",
+         [](auto& r) { r.destroyQuickResponse(1, 20); }},
+        {"the same id in a list added at the end",
+         [](auto& r) {
+             r.addCategory(
+                 List({.id = 3, .name = "Late", .children = Item::List({item(20, "Dup")})}));
+         }},
+        {"the added list re-sorted",
+         [](auto& r) { r.editCategory(List({.id = 3, .name = "Late", .sort = 1})); }},
+        {"the first list deleted", [](auto& r) { r.destroyCategory(1); }},
+        {"the list holding the id first deleted", [](auto& r) { r.destroyCategory(2); }},
+    };
+    for (const auto& step : series) {
+        step.apply(repository);
+        const auto& lists = *repository.quickResponseLists().value();
+        std::vector<Item> afresh;
+        for (const auto& list : lists)
+            if (list.children())
+                for (const auto& child : *list.children())
+                    afresh.push_back(
+                        child.copyWith({.path = getPathToQuickResp(lists, child.id())}));
+        const auto& responses = repository.quickResponses().value();
+        ASSERT_TRUE(responses) << step.change;
+        EXPECT_EQ(render(responses), render(std::make_shared<const std::vector<Item>>(afresh)))
+            << step.change;
+        EXPECT_TRUE(*responses == afresh) << step.change;
+        EXPECT_EQ(repository.quickResponsesTree().value(), rebuildQuickResponseTree(lists))
+            << step.change;
+    }
     drainEvents();
 }
 

@@ -73,6 +73,9 @@ private:
     void _recordDetailsFailure(const std::exception_ptr& failure) const;
 
     void _afterCategoryDataChanged();
+    // Every item of every list with its path: the search sequence of the live changes.
+    Responses _collectWithPaths();
+    void _forgetBuilt();
     // Index of the first list with this id, or -1.
     std::ptrdiff_t _findList(std::int64_t listId) const;
 
@@ -89,6 +92,24 @@ private:
     bool _needsRebuild = false;
     int _portionSize = 100;
     int _sessionNumber = 0;
+    // What the last builds made of each list, so that a live change builds again only the lists
+    // it touched. An entry is for a list whose fields are equal and whose children are the very
+    // same stored sequence (held here, so that identity cannot be taken over by another).
+    struct BuiltTree {
+        QuickResponseCategoryData flat;
+        QuickResponseCategoryData tree;
+    };
+    struct PathedRun {
+        QuickResponseCategoryData flat;
+        // The list's items with their paths: _pathedFrom[offset, offset + count).
+        std::size_t offset = 0;
+        std::size_t count = 0;
+        // No earlier list held one of its ids, so every path came from this list alone.
+        bool selfContained = false;
+    };
+    std::vector<BuiltTree> _builtTrees;
+    std::vector<PathedRun> _pathedRuns;
+    Responses _pathedFrom;
     // Tells running downloads that this object is gone.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
