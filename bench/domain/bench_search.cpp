@@ -97,15 +97,44 @@ BENCHMARK(BM_SearchWithResults)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Once per new sequence of responses, not per keystroke.
+// Once per new sequence of responses, not per keystroke. Copies with texts and names of their
+// own: an index reuses the lower-cased blocks of the latest one for the very same text objects.
 void BM_BuildIndex(benchmark::State& state) {
-    const auto responses = sharedIndex().responses();
+    auto copies = std::make_shared<std::vector<QuickResponseDetailedData>>();
+    for (const auto& response : *sharedIndex().responses())
+        copies->push_back(
+            response.copyWith({.name = std::string(response.name()), .text = response.text()}));
+    const SearchIndex::Responses responses = std::move(copies);
     for (auto _ : state) {
         SearchIndex index(responses);
         benchmark::DoNotOptimize(&index);
     }
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// After a live change of one response: the index built before is alive, and every other
+// response still carries the same text and name objects.
+void BM_RebuildIndexAfterOneEdit(benchmark::State& state) {
+    SearchIndex current = sharedIndex();
+    std::size_t round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto edited =
+            std::make_shared<std::vector<QuickResponseDetailedData>>(*current.responses());
+        auto& target = (*edited)[(round * 7919) % edited->size()];
+        target = target.copyWith({.text = *target.text() + " edited " + std::to_string(++round)});
+        const SearchIndex::Responses responses = std::move(edited);
+        state.ResumeTiming();
+        SearchIndex next(responses);
+        current = std::move(next);
+    }
+    state.counters["lowerCased"] = static_cast<double>(current.lowerCasedResponses());
+}
+BENCHMARK(BM_RebuildIndexAfterOneEdit)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 bool dumpCorpus(const std::string& path) {
     std::ofstream out(path, std::ios::binary);

@@ -51,7 +51,7 @@ std::shared_ptr<const std::vector<QuickResponseDetailedData>> makeResponses(std:
 }
 
 std::vector<QuickResponseCategoryData> makeLists(std::size_t lists, std::size_t itemsPerList,
-                                                 unsigned seed) {
+                                                 unsigned seed, std::size_t textBytes) {
     std::mt19937 random(seed);
     std::vector<QuickResponseCategoryData> result;
     std::int64_t nextId = 1;
@@ -83,7 +83,7 @@ std::vector<QuickResponseCategoryData> makeLists(std::size_t lists, std::size_t 
             items.push_back(QuickResponseDetailedData({.id = id,
                                                        .name = "Reply " + std::to_string(id),
                                                        .parentId = parents[k % parents.size()],
-                                                       .text = sentence(random, 200)}));
+                                                       .text = sentence(random, textBytes)}));
         }
         std::shuffle(items.begin(), items.end(), random);
         result.push_back(QuickResponseCategoryData(

@@ -15,8 +15,9 @@ std::shared_ptr<const std::vector<QuickResponseDetailedData>> makeResponses(std:
                                                                             std::size_t textBytes,
                                                                             unsigned seed = 7);
 
-// `lists` lists of `itemsPerList` items in flat shape, folders nested four deep, ids shuffled.
+// `lists` lists of `itemsPerList` items in flat shape, folders nested four deep, ids shuffled;
+// responses with texts of about `textBytes` bytes.
 std::vector<QuickResponseCategoryData> makeLists(std::size_t lists, std::size_t itemsPerList,
-                                                 unsigned seed = 7);
+                                                 unsigned seed = 7, std::size_t textBytes = 200);
 
 }  // namespace talvora::bench

@@ -1,10 +1,14 @@
-// A live change on a large library: 20 lists of 500 items nested four deep. Each iteration edits
-// one response and runs the whole common tail (paths, search sequence, tree); the store write is
-// a no-op here.
+// A live change on a large library: 20 lists of 500 items nested four deep, responses with texts
+// of about 400 bytes. Each iteration edits one response (its name and text) and runs the whole
+// common tail: paths, the search sequence and the quick-responses state holder's search index,
+// the tree. The store write is a no-op here.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
+#include "app/quick_responses/quick_responses_bloc.h"
+#include "domain/search/search_index.h"
+#include "library_generator.h"
 #include "services/library/quick_response_repository.h"
 #include "services/session/i_authorization_repository.h"
 #include "store/quick_resp_store/i_quick_response_store.h"
@@ -14,7 +18,6 @@ namespace talvora {
 namespace {
 
 using Item = QuickResponseDetailedData;
-using List = QuickResponseCategoryData;
 
 template <typename Interface, typename Value>
 class NullStore : public Interface {
@@ -30,10 +33,14 @@ class NoSession : public IAuthorizationRepository {
 public:
     Observable<TokenRecord>& currentToken() override { return _token; }
     QCoro::Task<void> init() override { co_return; }
-    QCoro::Task<TokenRecord> login(std::string, std::string, bool) override { co_return std::nullopt; }
+    QCoro::Task<TokenRecord> login(std::string, std::string, bool) override {
+        co_return std::nullopt;
+    }
     QCoro::Task<void> saveToken(AuthResponseData) override { co_return; }
     QCoro::Task<void> saveAuthFieldsData(AuthRequest) override { co_return; }
-    QCoro::Task<std::optional<AuthRequest>> readAuthFieldsData() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<AuthRequest>> readAuthFieldsData() override {
+        co_return std::nullopt;
+    }
     QCoro::Task<TokenRecord> readToken() override { co_return std::nullopt; }
     QCoro::Task<void> refresh() override { co_return; }
     QCoro::Task<void> removeToken() override { co_return; }
@@ -42,53 +49,119 @@ private:
     Observable<TokenRecord> _token;
 };
 
-// Folders at three levels (every 125, 25 and 5 items), responses inside the innermost ones.
-std::vector<List> largeLibrary(int lists, int itemsPerList) {
-    std::vector<List> result;
-    std::int64_t nextId = 1;
-    for (int l = 0; l < lists; ++l) {
-        std::vector<Item> items;
-        std::optional<std::int64_t> level1, level2, level3;
-        for (int i = 0; i < itemsPerList; ++i) {
-            const std::int64_t id = nextId++;
-            const std::string n = std::to_string(id);
-            if (i % 125 == 0) {
-                level1 = id;
-                items.push_back(Item({.id = id, .name = "Folder " + n}));
-            } else if (i % 25 == 1) {
-                level2 = id;
-                items.push_back(Item({.id = id, .name = "Section " + n, .parentId = level1}));
-            } else if (i % 5 == 2) {
-                level3 = id;
-                items.push_back(Item({.id = id, .name = "Group " + n, .parentId = level2}));
-            } else {
-                items.push_back(Item({.id = id, .name = "Response " + n, .parentId = level3,
-                                      .text = "Text of response " + n + " with some words about the price"}));
-            }
-        }
-        result.push_back(List({.id = 1000 + l, .name = "List " + std::to_string(l), .children = Item::List(std::move(items))}));
-    }
-    return result;
-}
+constexpr std::size_t textBytes = 400;
 
+struct Library {
+    Library() {
+        auto lists = std::make_shared<
+            NullStore<IQuickResponsesTreeStore, IQuickResponsesTreeStore::Lists>>();
+        lists->stored = bench::makeLists(20, 500, 7, textBytes);
+        treeStore = lists;
+        responseStore =
+            std::make_shared<NullStore<IQuickResponseStore, IQuickResponseStore::Items>>();
+        repository = std::make_shared<QuickResponseRepository>(
+            treeStore, responseStore, std::make_shared<NoSession>(), BuildSettings::fromBuild(),
+            registry);
+        bloc = std::make_unique<QuickResponsesBloc>(repository);
+        [](QuickResponseRepository& r) -> QCoro::Task<void> {
+            co_await r.initFromLocalStorage();
+        }(*repository);
+    }
+
+    // The responses (items nobody names as parent) of list `l`.
+    std::vector<Item> responsesOf(std::size_t l) const {
+        const auto& children = *(*repository->quickResponseLists().value())[l].children();
+        std::vector<Item> found;
+        for (const auto& item : children)
+            if (item.text()) found.push_back(item);
+        return found;
+    }
+
+    ServiceLocator registry{"nix"};
+    std::shared_ptr<IQuickResponsesTreeStore> treeStore;
+    std::shared_ptr<IQuickResponseStore> responseStore;
+    std::shared_ptr<QuickResponseRepository> repository;
+    std::unique_ptr<QuickResponsesBloc> bloc;
+};
+
+// Edits a different response each time, list after list, with a new name and a new text.
 void BM_LiveChange_20x500(benchmark::State& state) {
-    auto treeStore = std::make_shared<NullStore<IQuickResponsesTreeStore, IQuickResponsesTreeStore::Lists>>();
-    treeStore->stored = largeLibrary(20, 500);
-    auto responseStore = std::make_shared<NullStore<IQuickResponseStore, IQuickResponseStore::Items>>();
-    ServiceLocator registry("nix");
-    QuickResponseRepository repository(treeStore, responseStore, std::make_shared<NoSession>(),
-                                       BuildSettings::fromBuild(), registry);
-    [](QuickResponseRepository& r) -> QCoro::Task<void> { co_await r.initFromLocalStorage(); }(repository);
+    Library library;
+    const auto& lists = *library.repository->quickResponseLists().value();
+    std::vector<std::vector<Item>> targets;
+    for (std::size_t l = 0; l < lists.size(); ++l) targets.push_back(library.responsesOf(l));
+    // The first change after a load from the store builds the index from nothing; it is measured
+    // on its own below.
+    library.repository->editQuickResponse(lists[0].id(), targets[0][0]);
 
-    const auto target = (*repository.quickResponseLists().value())[10].children()->back();
-    int round = 0;
+    std::size_t round = 0;
     for (auto _ : state) {
-        repository.editQuickResponse(1010, target.copyWith({.name = "Edited " + std::to_string(++round)}));
-        benchmark::DoNotOptimize(repository.quickResponses().value());
+        const std::size_t l = round % lists.size();
+        const Item& target = targets[l][round / lists.size() % targets[l].size()];
+        const std::string n = std::to_string(++round);
+        library.repository->editQuickResponse(
+            lists[l].id(),
+            target.copyWith({.name = "Edited " + n, .text = *target.text() + " edited " + n}));
+        benchmark::DoNotOptimize(library.repository->quickResponses().value());
     }
-    state.counters["items"] = static_cast<double>(repository.quickResponses().value()->size());
+    state.counters["items"] =
+        static_cast<double>(library.repository->quickResponses().value()->size());
+    if (library.bloc->search("edited " + std::to_string(round)).size() != 1)
+        state.SkipWithError("the last edit is not found by the search");
 }
 BENCHMARK(BM_LiveChange_20x500)->Unit(benchmark::kMillisecond);
+
+// The first change after a load from the store: nothing built before is shared with the loaded
+// lists, so every path, every list's tree and the whole search index are built anew.
+void BM_FirstLiveChangeAfterLoad_20x500(benchmark::State& state) {
+    Library library;
+    auto& treeStore =
+        static_cast<NullStore<IQuickResponsesTreeStore, IQuickResponsesTreeStore::Lists>&>(
+            *library.treeStore);
+    auto& responseStore = static_cast<NullStore<IQuickResponseStore, IQuickResponseStore::Items>&>(
+        *library.responseStore);
+    unsigned round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Two decodings of one library, as the two stores give them: equal values, no shared text.
+        treeStore.stored = bench::makeLists(20, 500, 7, textBytes);
+        std::vector<Item> responses;
+        for (const auto& list : bench::makeLists(20, 500, 7, textBytes))
+            for (const auto& item : *list.children())
+                if (item.text()) responses.push_back(item);
+        responseStore.stored = std::move(responses);
+        [](QuickResponseRepository& r) -> QCoro::Task<void> {
+            co_await r.initFromLocalStorage();
+        }(*library.repository);
+        const std::size_t l = round % 20;
+        const Item target = library.responsesOf(l)[0];
+        const std::int64_t listId = (*library.repository->quickResponseLists().value())[l].id();
+        state.ResumeTiming();
+        library.repository->editQuickResponse(
+            listId, target.copyWith({.name = "Edited " + std::to_string(++round)}));
+        benchmark::DoNotOptimize(library.repository->quickResponses().value());
+    }
+}
+BENCHMARK(BM_FirstLiveChangeAfterLoad_20x500)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The search index over the same 10,000 items built with nothing to reuse: the cost after a
+// download or a load from the store.
+void BM_SearchIndexFromNothing_20x500(benchmark::State& state) {
+    Library library;
+    const auto& lists = *library.repository->quickResponseLists().value();
+    library.repository->editQuickResponse(lists[0].id(), library.responsesOf(0)[0]);
+    const auto& responses = library.repository->quickResponses().value();
+    // Copies of every record with texts and names of their own, so nothing is shared.
+    auto fresh = std::make_shared<std::vector<Item>>();
+    for (const auto& item : *responses)
+        fresh->push_back(item.copyWith({.name = std::string(item.name()), .text = item.text()}));
+    const SearchIndex::Responses unshared = std::move(fresh);
+    for (auto _ : state) {
+        const SearchIndex index(unshared);
+        benchmark::DoNotOptimize(&index);
+    }
+}
+BENCHMARK(BM_SearchIndexFromNothing_20x500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace talvora
