@@ -154,7 +154,7 @@ more_sign_ins_than() { (($(sign_in_count) > $1)); }
 
 # --- the stand-in service's own view ------------------------------------------------------------
 
-api() { curl -sf -H "Authorization: $TOKEN" -H 'Content-Type: application/json' "$@"; }
+api() { curl -sf --max-time 20 -H "Authorization: $TOKEN" -H 'Content-Type: application/json' "$@"; }
 # Every item of the demo operator's lists with its text, as one JSON array.
 fetch_library() {
   local list item
@@ -171,11 +171,11 @@ expected_results() {
     map(select(((.text // "") | ascii_downcase | contains($q)) or (.name | ascii_downcase | contains($q)))) |
     sort_by(.id)' "$WORK/library.json"
 }
-clipboard() { xclip -o -selection clipboard -target UTF8_STRING 2>/dev/null; }
+clipboard() { timeout 10 xclip -o -selection clipboard -target UTF8_STRING 2>/dev/null; }
 clipboard_is_not_sentinel() { [[ "$(clipboard)" != "e2e-sentinel" ]]; }
 set_sentinel() {
   printf 'e2e-sentinel' | xclip -selection clipboard -i
-  e2e_expect 10 "the clipboard taking a marker text" sh -c '[ "$(xclip -o -selection clipboard)" = e2e-sentinel ]'
+  e2e_expect 10 "the clipboard taking a marker text" sh -c '[ "$(timeout 10 xclip -o -selection clipboard)" = e2e-sentinel ]'
 }
 # expect_clipboard NAME TEXT_FILE: the clipboard holds exactly that file's bytes.
 expect_clipboard() {
@@ -192,13 +192,13 @@ e2e_log "display $DISPLAY"
 echo -n "e2e" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 ||
   e2e_fail "gnome-keyring-daemon did not start"
 
-curl -s -o /dev/null "$API/" && e2e_fail "something already answers on $API"
+curl -s --max-time 10 -o /dev/null "$API/" && e2e_fail "something already answers on $API"
 E2E_LOGS+=("$E2E_OUT/devserver.log")
 "$BIN/talvora-devserver" >"$E2E_OUT/devserver.log" 2>&1 &
 E2E_PIDS+=($!)
 e2e_expect 30 "the stand-in service announcing the demo account" \
   grep -q "demo account $EMAIL" "$E2E_OUT/devserver.log"
-TOKEN=$(curl -sf -H 'Content-Type: application/json' -d "{\"email\":\"$EMAIL\",\"password\":\"$PASSWORD\"}" \
+TOKEN=$(curl -sf --max-time 20 -H 'Content-Type: application/json' -d "{\"email\":\"$EMAIL\",\"password\":\"$PASSWORD\"}" \
   "$API/v1/tokens" | jq -r .data.accessToken)
 [[ -n "$TOKEN" && "$TOKEN" != null ]] || e2e_fail "the demo operator cannot sign in to the stand-in service"
 fetch_library >"$WORK/library.json"
