@@ -33,7 +33,10 @@ std::string captureStackTrace(int skipFrames) {
                                                          &std::free);
     std::string trace;
     for (int i = skipFrames; i < count; ++i) {
-        trace += "#" + std::to_string(i - skipFrames) + " ";
+        // Appended piece by piece: g++ 12 at -O2 warns (-Wrestrict) on "#" + std::string.
+        trace += '#';
+        trace += std::to_string(i - skipFrames);
+        trace += ' ';
         trace += symbols ? demangleFrame(symbols.get()[i]) : std::string("?");
         if (i + 1 < count) trace += '\n';
     }
