@@ -13,7 +13,7 @@ BIN=$(cd "${1:?bin dir}" && pwd)
 mkdir -p "${2:?output dir}"
 export E2E_OUT=$(cd "$2" && pwd)
 e2e_require Xvfb openbox xdotool xclip xdpyinfo xwininfo xprop xev import compare curl jq \
-  dbus-run-session gnome-keyring-daemon
+  dbus-run-session gnome-keyring-daemon stdbuf timeout
 [[ -x "$BIN/talvora-assistant" && -x "$BIN/talvora-devserver" ]] ||
   { echo "e2e: talvora-assistant or talvora-devserver not built, skipping"; exit 77; }
 
@@ -72,8 +72,18 @@ unset WAYLAND_DISPLAY
 # Window-relative pointer moves; the pointer comes from outside so the row under it sees it enter.
 park() { xdotool mousemove 1900 1060; }
 point() { park; xdotool mousemove $((WX + $1)) $((WY + $2)); }
-click_at() { point "$@"; xdotool click 1; }
-chord() { xdotool keydown "$1" keydown space keyup space keyup "$1"; }
+click_at() {
+  e2e_viewable "$APP" || e2e_fail "the assistant went away before a click at $1,$2"
+  mark "click at $1,$2"
+  point "$@"
+  xdotool click 1
+}
+chord() {
+  mark "$1 then Space"
+  xdotool keydown "$1" keydown space keyup space keyup "$1"
+}
+# A line among the window's events (window-events.log), to read them against the steps.
+mark() { echo "=== $(date +%T.%N | cut -c1-12) $E2E_STEP: $*" >>"$E2E_OUT/window-events.log"; }
 
 # crop NAME GEOMETRY: a window-relative piece of the screen; keep NAME copies it to the output.
 crop() {
@@ -110,6 +120,7 @@ signin_differs() { crop_signin "$1" && ! same "$1-picker" "$2-picker" && ! same 
 signin_equals() { crop_signin "$1" && same "$1-picker" "$2-picker" && same "$1-row" "$2-row"; }
 
 focus_other() {
+  mark "the other window activated"
   xdotool windowactivate "$OTHER" 2>/dev/null || true
   e2e_expect 20 "the other window taking the focus" e2e_active "$OTHER"
 }
@@ -219,6 +230,9 @@ APP=$(find_assistant)
 e2e_expect 30 "the assistant's window taking the focus" e2e_active "$APP"
 eval "$(xwininfo -id "$APP" | awk '/Absolute upper-left X/{print "WX=" $4} /Absolute upper-left Y/{print "WY=" $4}
   /Width:/{print "WW=" $2} /Height:/{print "WH=" $2}')"
+# The window's map and focus changes, for reading a failure.
+stdbuf -oL xev -id "$APP" -event structure -event focus >>"$E2E_OUT/window-events.log" 2>&1 &
+E2E_PIDS+=($!)
 [[ "${WW}x${WH}+${WX}+${WY}" == "960x756+672+162" ]] ||
   e2e_fail "the window is at ${WW}x${WH}+${WX}+${WY}, not 960x756+672+162"
 
@@ -270,6 +284,7 @@ e2e_quiet 3 "Right Shift then Space showed the assistant" e2e_viewable "$APP"
 chord Shift_L
 e2e_expect 20 "the assistant showing on Left Shift then Space" e2e_shown "$APP"
 e2e_shot "called-up"
+mark "Escape"
 xdotool key Escape
 e2e_expect 20 "the assistant going away on Escape" e2e_hidden "$APP"
 after_self_hide
@@ -303,7 +318,7 @@ jq -j '.[1].text' "$WORK/results.json" >"$WORK/expected-search.txt"
 set_sentinel
 point "$ROW_X" "$(row_y 2)"
 e2e_expect 20 "the response pane showing result 2 again" crop_equals pane-again "$PANE" pane-2
-xdotool click 1
+mark "click on the pointed row"; xdotool click 1
 expect_clipboard search "$WORK/expected-search.txt"
 e2e_expect 20 "the assistant going away after the copy" e2e_hidden "$APP"
 after_self_hide
@@ -347,7 +362,7 @@ set_sentinel
 point "$ROW_X" "$(row_y 4)"
 e2e_expect 20 "the response pane showing the edited response" crop_differs pane-edited "$PANE" pane-empty
 settle pane-edited "$PANE"
-xdotool click 1
+mark "click on the pointed row"; xdotool click 1
 expect_clipboard edit "$WORK/expected-edit.txt"
 e2e_expect 20 "the assistant going away after the copy" e2e_hidden "$APP"
 after_self_hide
@@ -361,6 +376,7 @@ settle before-settings "$LIST"
 click_at $SETTINGS_BUTTON
 park
 e2e_expect 20 "the settings screen opening" crop_differs settings-open "$LIST" before-settings
+e2e_viewable "$APP" || e2e_fail "the assistant went away instead of opening the settings screen"
 settle settings-en "$PANEL"
 pick_language $SETTINGS_PICKER Down
 e2e_expect 20 "the settings screen turning Portuguese" crop_differs settings-pt "$PANEL" settings-en
