@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,31 @@ TEST(AppWindowTest, RootViewAttachedAfterInitGetsOptionsPlacementAndFocus) {
     appWindow->show();
     EXPECT_TRUE(appWindow->isVisible());
     EXPECT_TRUE(root.isVisible());
+}
+
+// The toolkit reports the application inactive a while after the window hid itself; by then
+// the operator may have called the window up again, which must stay up.
+TEST(AppWindowTest, ALateDeactivationAfterHidingItselfDoesNotSendTheNextShowingAway) {
+    struct CountingListener final : IWindowListener {
+        int blurs = 0;
+        void onWindowBlur() override { ++blurs; }
+        void onWindowFocus() override {}
+    };
+    auto listener = std::make_shared<CountingListener>();
+    AppWindow appWindow;
+    QWidget root;
+    appWindow.attach(&root);
+    appWindow.addListener(listener);
+    root.show();
+    root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+
+    appWindow.minimize();
+    appWindow.show();
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+
+    EXPECT_EQ(listener->blurs, 0);
+    EXPECT_TRUE(appWindow.isVisible());
 }
 
 TEST(AppWindowTest, MinimizeOfAWindowNotShownLeavesItHidden) {

@@ -138,10 +138,6 @@ pick_language() { # picker position, then keys that move from the current entry
   xdotool key "$@" Return
   park
 }
-# WORKAROUND for a product bug: when the assistant hides itself (Escape, a copy), the toolkit
-# reports the application inactive only some 400 ms later; Left Shift then Space inside that time
-# shows the window and the late report hides it again at once. Give the report time to arrive.
-after_self_hide() { sleep 1.5; }
 # id_rows NAME: the centres of the rows in crop NAME of the first tab, from its identifier
 # column, which holds one cluster of dark pixels per row at the top level.
 id_rows() {
@@ -287,7 +283,6 @@ e2e_shot "called-up"
 mark "Escape"
 xdotool key Escape
 e2e_expect 20 "the assistant going away on Escape" e2e_hidden "$APP"
-after_self_hide
 chord Shift_L
 e2e_expect 20 "the assistant showing again on Left Shift then Space" e2e_shown "$APP"
 assistant_alive
@@ -321,7 +316,6 @@ e2e_expect 20 "the response pane showing result 2 again" crop_equals pane-again 
 mark "click on the pointed row"; xdotool click 1
 expect_clipboard search "$WORK/expected-search.txt"
 e2e_expect 20 "the assistant going away after the copy" e2e_hidden "$APP"
-after_self_hide
 e2e_shot "copied"
 assistant_alive
 
@@ -365,7 +359,6 @@ settle pane-edited "$PANE"
 mark "click on the pointed row"; xdotool click 1
 expect_clipboard edit "$WORK/expected-edit.txt"
 e2e_expect 20 "the assistant going away after the copy" e2e_hidden "$APP"
-after_self_hide
 assistant_alive
 
 # ---------------------------------------------------------------------------------------------

@@ -116,6 +116,9 @@ void AppWindow::blur() {
 
 void AppWindow::minimize() {
     if (!_window || !_window->isVisible() || _window->isMinimized()) return;
+    // The toolkit reports this going away as the application turning inactive, later; by then
+    // the window may be up again and must not take it for losing the focus.
+    _wasActive = false;
     if (_minimizeHides) {
         _window->hide();
     } else {
