@@ -19,6 +19,9 @@ namespace talvora {
 
 AuthScreenWidget::AuthScreenWidget(AuthBloc& bloc, SettingsCubit* settings, QWidget* parent)
     : SidePanelScreen(parent), _bloc(bloc) {
+    // The screen takes the window's focus itself, so no field of the form is focused on its own;
+    // Tab leads into the e-mail field.
+    setFocusPolicy(Qt::StrongFocus);
     auto* column = new QVBoxLayout(panel());
     column->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
