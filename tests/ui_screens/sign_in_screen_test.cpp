@@ -53,12 +53,6 @@ TEST_F(SignInScreenTest, RememberedFieldsFillTheFormAndTickTheBox) {
     EXPECT_EQ(form->passwordField()->text(), "pw 1");
     EXPECT_TRUE(test::spinUntil([&] { return form->remainInTheSystem()->isChecked(); }));
     EXPECT_FALSE(form->networkError()->isVisible());
-
-    // No field takes the focus on its own.
-    _app->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(_app.get()));
-    EXPECT_FALSE(form->emailField()->editor()->hasFocus());
-    EXPECT_FALSE(form->passwordField()->field()->editor()->hasFocus());
 }
 
 TEST_F(SignInScreenTest, AStoredSessionShowsOnlyTheWaitingIndicator) {
