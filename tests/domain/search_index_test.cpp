@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -124,6 +125,31 @@ TEST(SubstringFinder, AgreesWithPlainFindAcrossBlockEdges) {
         const std::size_t from = text.empty() ? 0 : random() % (text.size() + 1);
         ASSERT_EQ(finder.find(text, from), std::string_view(text).find(needle, from))
             << "text '" << text << "' needle '" << needle << "' from " << from;
+    }
+}
+
+TEST(SubstringFinder, FindPiecesReportsEachPieceThatHoldsTheNeedleOnce) {
+    std::mt19937 random(7);
+    SubstringFinder::ByteCounts counts{};
+    for (auto& count : counts) count = 1;
+    for (int round = 0; round < 2000; ++round) {
+        // Dense hits (a two-letter alphabet) and sparse ones, pieces of 0 to 150 bytes.
+        const char* alphabet = round % 2 ? "ab" : "abcdefgh\xd0\xb4";
+        const std::size_t letters = std::strlen(alphabet);
+        std::string text;
+        std::vector<std::size_t> ends;
+        for (std::size_t pieces = 1 + random() % 40; pieces > 0; --pieces) {
+            for (std::size_t n = random() % 151; n > 0; --n) text += alphabet[random() % letters];
+            ends.push_back(text.size());
+        }
+        std::string needle;
+        for (std::size_t n = 1 + random() % 5; n > 0; --n) needle += alphabet[random() % letters];
+        std::vector<std::size_t> expected;
+        for (std::size_t i = 0; i < ends.size(); ++i)
+            if (text.find(needle, i == 0 ? 0 : ends[i - 1]) < ends[i]) expected.push_back(100 + i);
+        std::vector<std::size_t> found;
+        SubstringFinder(needle, counts).findPieces(text, ends, 100, found);
+        ASSERT_EQ(found, expected) << "text '" << text << "' needle '" << needle << "'";
     }
 }
 

@@ -289,23 +289,9 @@ std::vector<std::size_t> SearchIndex::matchIndexes(std::string_view query) const
     // response is reported once and in order. Separators stop a hit from spanning two pieces
     // or two blocks.
     const SubstringFinder finder(needle, _corpus->byteCounts);
-    for (std::size_t b = 0; b < _corpus->blocks.size(); ++b) {
-        const Block& block = *_corpus->blocks[b];
-        const std::size_t first = _corpus->firsts[b];
-        const std::string_view folded = block.folded;
-        std::size_t position = 0;
-        std::size_t item = 0;
-        while (position < folded.size()) {
-            const std::size_t offset = finder.find(folded, position);
-            if (offset == SubstringFinder::npos) break;
-            // Hits come in increasing order, so the owner is found by walking on from the last
-            // one: over a whole query the walk visits each response at most once.
-            while (block.ends[item] <= offset) ++item;
-            matches.push_back(first + item);
-            position = block.ends[item];
-            ++item;
-        }
-    }
+    for (std::size_t b = 0; b < _corpus->blocks.size(); ++b)
+        finder.findPieces(_corpus->blocks[b]->folded, _corpus->blocks[b]->ends, _corpus->firsts[b],
+                          matches);
     return matches;
 }
 

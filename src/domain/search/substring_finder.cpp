@@ -19,7 +19,20 @@ struct Pair {
 };
 
 bool matchesAt(const char* text, const Pair& pair) {
-    return std::memcmp(text, pair.needle, pair.size) == 0;
+    // Two bytes are both filter bytes: a candidate is a hit.
+    return pair.size == 2 || std::memcmp(text, pair.needle, pair.size) == 0;
+}
+
+// How many pieces ahead a hit fetches the start of: with dense hits the scan jumps from piece
+// to piece, and the memory's own prefetching does not follow jumps.
+constexpr std::size_t kPiecesAhead = 4;
+
+void prefetchPiece(const char* text, std::span<const std::size_t> ends, std::size_t next) {
+    if (next + kPiecesAhead < ends.size()) {
+        const char* start = text + ends[next + kPiecesAhead - 1];
+        __builtin_prefetch(start);
+        __builtin_prefetch(start + 64);
+    }
 }
 
 // The positions [from, end) one by one; end is at most size - needle + 1.
@@ -75,13 +88,12 @@ std::size_t verifyCandidates(const char* text, std::size_t at, std::uint64_t mas
     return SubstringFinder::npos;
 }
 
-__attribute__((target("avx2"))) std::size_t avx2Find(const char* text, std::size_t size,
-                                                     std::size_t from, const Pair& pair) {
+// The first hit at or after `i` among positions whose 64-byte round fits; `i` is left where
+// the rounds stopped when there is none.
+__attribute__((target("avx2"), always_inline)) inline std::size_t avx2Rounds(
+    const char* text, std::size_t size, std::size_t& i, const Pair& pair, __m256i b1, __m256i b2) {
     const std::size_t last = size - pair.size + 1;
     const std::size_t reach = pair.rare1 > pair.rare2 ? pair.rare1 : pair.rare2;
-    const __m256i b1 = _mm256_set1_epi8(pair.needle[pair.rare1]);
-    const __m256i b2 = _mm256_set1_epi8(pair.needle[pair.rare2]);
-    std::size_t i = from;
     // Two blocks per round: one test of both masks in the common case of no candidate.
     for (; i + 64 <= last && i + reach + 64 <= size; i += 64) {
         const std::uint64_t mask =
@@ -92,12 +104,49 @@ __attribute__((target("avx2"))) std::size_t avx2Find(const char* text, std::size
             if (found != SubstringFinder::npos) return found;
         }
     }
+    return SubstringFinder::npos;
+}
+
+__attribute__((target("avx2"))) std::size_t avx2Find(const char* text, std::size_t size,
+                                                     std::size_t from, const Pair& pair) {
+    const std::size_t last = size - pair.size + 1;
+    const std::size_t reach = pair.rare1 > pair.rare2 ? pair.rare1 : pair.rare2;
+    const __m256i b1 = _mm256_set1_epi8(pair.needle[pair.rare1]);
+    const __m256i b2 = _mm256_set1_epi8(pair.needle[pair.rare2]);
+    std::size_t i = from;
+    if (const std::size_t found = avx2Rounds(text, size, i, pair, b1, b2);
+        found != SubstringFinder::npos)
+        return found;
     for (; i + 32 <= last && i + reach + 32 <= size; i += 32) {
         const std::size_t found =
             verifyCandidates(text, i, avx2Candidates(text, i, pair, b1, b2), pair);
         if (found != SubstringFinder::npos) return found;
     }
     return sse2Find(text, size, i, pair);
+}
+
+// findPieces in one function: no call and no setup per hit.
+__attribute__((target("avx2"))) void avx2FindPieces(const char* text, std::size_t size,
+                                                    const Pair& pair,
+                                                    std::span<const std::size_t> ends,
+                                                    std::size_t firstIndex,
+                                                    std::vector<std::size_t>& found) {
+    const __m256i b1 = _mm256_set1_epi8(pair.needle[pair.rare1]);
+    const __m256i b2 = _mm256_set1_epi8(pair.needle[pair.rare2]);
+    std::size_t i = 0;
+    std::size_t item = 0;
+    while (item < ends.size()) {
+        std::size_t hit = avx2Rounds(text, size, i, pair, b1, b2);
+        if (hit == SubstringFinder::npos) {
+            hit = avx2Find(text, size, i, pair);
+            if (hit == SubstringFinder::npos) return;
+        }
+        while (ends[item] <= hit) ++item;
+        found.push_back(firstIndex + item);
+        i = ends[item];
+        ++item;
+        prefetchPiece(text, ends, item);
+    }
 }
 
 bool hasAvx2() {
@@ -141,6 +190,29 @@ std::size_t SubstringFinder::find(std::string_view text, std::size_t from) const
 #else
     return scalarFind(text.data(), from, text.size() - _needle.size() + 1, pair);
 #endif
+}
+
+void SubstringFinder::findPieces(std::string_view text, std::span<const std::size_t> ends,
+                                 std::size_t firstIndex, std::vector<std::size_t>& found) const {
+    if (_needle.size() > text.size()) return;
+#ifdef TALVORA_SIMD_X86
+    if (_needle.size() > 1 && hasAvx2()) {
+        const Pair pair{_needle.data(), _needle.size(), _rare1, _rare2};
+        avx2FindPieces(text.data(), text.size(), pair, ends, firstIndex, found);
+        return;
+    }
+#endif
+    std::size_t position = 0;
+    std::size_t item = 0;
+    while (item < ends.size()) {
+        const std::size_t hit = find(text, position);
+        if (hit == npos) return;
+        while (ends[item] <= hit) ++item;
+        found.push_back(firstIndex + item);
+        position = ends[item];
+        ++item;
+        prefetchPiece(text.data(), ends, item);
+    }
 }
 
 }  // namespace talvora

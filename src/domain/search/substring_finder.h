@@ -3,8 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talvora {
 
@@ -20,6 +22,13 @@ public:
 
     // Offset of the first occurrence at or after `from`, or npos.
     std::size_t find(std::string_view text, std::size_t from) const;
+
+    // Appends `firstIndex + i` for every piece i of `text` that holds the needle, in order.
+    // Piece i ends just before ends[i], and the last end is text.size(). An occurrence that
+    // spans two pieces counts for the first. After a hit the scan goes on at the next piece, so
+    // where nearly every piece holds the needle no bytes are read twice.
+    void findPieces(std::string_view text, std::span<const std::size_t> ends,
+                    std::size_t firstIndex, std::vector<std::size_t>& found) const;
 
     static constexpr std::size_t npos = std::string_view::npos;
 
