@@ -9,6 +9,7 @@
 #include "app/quick_responses/progress_cubit.h"
 #include "app/quick_responses/quick_responses_bloc.h"
 #include "services/library/i_quick_response_repository.h"
+#include "stub_library.h"
 #include "test_support.h"
 #include "ui/shell/app.h"
 #include "ui/splash/initial_splash_screen.h"
@@ -19,39 +20,22 @@ namespace talvora {
 namespace {
 
 // A library whose clearing waits until the test opens the gate.
-class GatedLibrary final : public IQuickResponseRepository {
+class GatedLibrary final : public test::StubLibrary {
 public:
     std::vector<bool> clears;  // isUpdate of each clearing, in order
     QTimer gate;
 
-    QCoro::Task<void> init(ProgressCallback) override { co_return; }
     QCoro::Task<bool> initFromLocalStorage() override { co_return true; }
     QCoro::Task<void> clear(bool isUpdate) override {
         clears.push_back(isUpdate);
         if (!isUpdate) co_await qCoro(&gate, &QTimer::timeout);
     }
-    void setRebuildDone() override {}
-    Observable<Lists>& quickResponseLists() override { return _lists; }
-    Observable<QuickResponseTreeData>& quickResponsesTree() override { return _tree; }
-    Observable<Responses>& quickResponses() override { return _responses; }
     bool isInitialized() const override { return true; }
-    bool needsRebuild() const override { return false; }
-    void addQuickResponse(std::int64_t, const QuickResponseDetailedData&) override {}
-    void editQuickResponse(std::int64_t, const QuickResponseDetailedData&) override {}
-    void destroyQuickResponse(std::int64_t, std::int64_t) override {}
-    void addCategory(const QuickResponseCategoryData&) override {}
-    void editCategory(const QuickResponseCategoryData&) override {}
-    void destroyCategory(std::int64_t) override {}
 
     void openGate() {
         gate.setSingleShot(true);
         gate.start(0);
     }
-
-private:
-    Observable<Lists> _lists{nullptr};
-    Observable<QuickResponseTreeData> _tree{};
-    Observable<Responses> _responses{nullptr};
 };
 
 class SplashTest : public ::testing::Test {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "domain/tree/quick_response_tree.h"
-#include "services/library/i_quick_response_repository.h"
+#include "stub_library.h"
 
 namespace talvora::test {
 
@@ -12,7 +12,7 @@ using Item = QuickResponseDetailedData;
 using List = QuickResponseCategoryData;
 
 // A library the test fills from lists in flat shape; every change asks the tree to rebuild.
-class FixedLibrary final : public IQuickResponseRepository {
+class FixedLibrary final : public StubLibrary {
 public:
     int rebuildsDone = 0;
 
@@ -27,21 +27,10 @@ public:
         _tree.set(tree);
     }
 
-    QCoro::Task<void> init(ProgressCallback) override { co_return; }
     QCoro::Task<bool> initFromLocalStorage() override { co_return true; }
-    QCoro::Task<void> clear(bool) override { co_return; }
     void setRebuildDone() override { ++rebuildsDone; }
-    Observable<Lists>& quickResponseLists() override { return _lists; }
-    Observable<QuickResponseTreeData>& quickResponsesTree() override { return _tree; }
-    Observable<Responses>& quickResponses() override { return _responses; }
     bool isInitialized() const override { return true; }
     bool needsRebuild() const override { return true; }
-    void addQuickResponse(std::int64_t, const Item&) override {}
-    void editQuickResponse(std::int64_t, const Item&) override {}
-    void destroyQuickResponse(std::int64_t, std::int64_t) override {}
-    void addCategory(const List&) override {}
-    void editCategory(const List&) override {}
-    void destroyCategory(std::int64_t) override {}
 
 private:
     static void collectResponses(const Item::List& items, std::vector<Item>& into) {
@@ -51,9 +40,6 @@ private:
         }
     }
 
-    Observable<Lists> _lists{nullptr};
-    Observable<QuickResponseTreeData> _tree{};
-    Observable<Responses> _responses{nullptr};
 };
 
 }  // namespace talvora::test

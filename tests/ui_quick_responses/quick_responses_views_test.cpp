@@ -5,6 +5,7 @@
 
 #include "app/quick_responses/show_item_bloc.h"
 #include "services/library/i_quick_response_repository.h"
+#include "stub_library.h"
 #include "test_support.h"
 #include "ui/screens/quick_responses/gpt_screen.h"
 #include "ui/screens/quick_responses/quick_responses_search_view.h"
@@ -17,29 +18,12 @@ using Item = QuickResponseDetailedData;
 using List = QuickResponseCategoryData;
 
 // A library whose tree the test sets; every change asks the tree to rebuild.
-class TreeLibrary final : public IQuickResponseRepository {
+class TreeLibrary final : public test::StubLibrary {
 public:
     int rebuildsDone = 0;
-    QCoro::Task<void> init(ProgressCallback) override { co_return; }
-    QCoro::Task<bool> initFromLocalStorage() override { co_return false; }
-    QCoro::Task<void> clear(bool) override { co_return; }
     void setRebuildDone() override { ++rebuildsDone; }
-    Observable<Lists>& quickResponseLists() override { return _lists; }
-    Observable<QuickResponseTreeData>& quickResponsesTree() override { return _tree; }
-    Observable<Responses>& quickResponses() override { return _responses; }
     bool isInitialized() const override { return true; }
     bool needsRebuild() const override { return true; }
-    void addQuickResponse(std::int64_t, const Item&) override {}
-    void editQuickResponse(std::int64_t, const Item&) override {}
-    void destroyQuickResponse(std::int64_t, std::int64_t) override {}
-    void addCategory(const List&) override {}
-    void editCategory(const List&) override {}
-    void destroyCategory(std::int64_t) override {}
-
-private:
-    Observable<Lists> _lists{nullptr};
-    Observable<QuickResponseTreeData> _tree{};
-    Observable<Responses> _responses{nullptr};
 };
 
 QuickResponseTreeData library(const std::string& folderName) {
