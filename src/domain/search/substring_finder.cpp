@@ -211,7 +211,6 @@ void SubstringFinder::findPieces(std::string_view text, std::span<const std::siz
         found.push_back(firstIndex + item);
         position = ends[item];
         ++item;
-        prefetchPiece(text.data(), ends, item);
     }
 }
 
