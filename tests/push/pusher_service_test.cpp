@@ -73,6 +73,9 @@ public:
     void destroyCategory(std::int64_t list) override {
         calls.push_back("destroyCategory " + std::to_string(list));
     }
+    void resyncAfterGap(std::chrono::milliseconds gap) override {
+        calls.push_back("resyncAfterGap " + std::to_string(gap.count()));
+    }
 
 private:
     Observable<Lists> _lists;

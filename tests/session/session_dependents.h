@@ -43,6 +43,7 @@ public:
     void addCategory(const QuickResponseCategoryData&) override { _unused(); }
     void editCategory(const QuickResponseCategoryData&) override { _unused(); }
     void destroyCategory(std::int64_t) override { _unused(); }
+    void resyncAfterGap(std::chrono::milliseconds) override { _unused(); }
 
 private:
     [[noreturn]] static void _unused() { throw std::logic_error("not used by the session"); }

@@ -22,6 +22,7 @@ public:
     void addCategory(const QuickResponseCategoryData&) override {}
     void editCategory(const QuickResponseCategoryData&) override {}
     void destroyCategory(std::int64_t) override {}
+    void resyncAfterGap(std::chrono::milliseconds) override {}
 
 protected:
     Observable<Lists> _lists{nullptr};

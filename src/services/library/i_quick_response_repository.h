@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,6 +60,10 @@ public:
     virtual void addCategory(const QuickResponseCategoryData& list) = 0;
     virtual void editCategory(const QuickResponseCategoryData& list) = 0;
     virtual void destroyCategory(std::int64_t listId) = 0;
+
+    // The push channel is subscribed again after being down for `gap`: changes made meanwhile
+    // never arrived. Fetches the library again in the background when it is due; never waits.
+    virtual void resyncAfterGap(std::chrono::milliseconds gap) = 0;
 };
 
 }  // namespace talvora

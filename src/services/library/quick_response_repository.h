@@ -52,6 +52,7 @@ public:
     void addCategory(const QuickResponseCategoryData& list) override;
     void editCategory(const QuickResponseCategoryData& list) override;
     void destroyCategory(std::int64_t listId) override;
+    void resyncAfterGap(std::chrono::milliseconds) override {}
 
 private:
     template <typename T>
