@@ -8,6 +8,7 @@
 
 #include "app/quick_responses/quick_responses_bloc.h"
 #include "domain/search/search_index.h"
+#include "domain/tree/library_snapshot_builder.h"
 #include "library_generator.h"
 #include "services/library/quick_response_repository.h"
 #include "services/session/i_authorization_repository.h"
@@ -143,6 +144,25 @@ void BM_FirstLiveChangeAfterLoad_20x500(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstLiveChangeAfterLoad_20x500)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The snapshot builder alone: the tree and the search sequence after one list changed, with the
+// earlier build of the other 19 lists to reuse.
+void BM_SnapshotAfterOneListChanged_20x500(benchmark::State& state) {
+    auto lists = bench::makeLists(20, 500, 7, textBytes);
+    LibrarySnapshotBuilder builder;
+    builder.tree(lists);
+    builder.everyItemWithPath(lists);
+    std::size_t round = 0;
+    for (auto _ : state) {
+        const std::size_t l = round++ % lists.size();
+        auto children = lists[l].children()->toVector();
+        children.front() = children.front().copyWith({.name = "Edited " + std::to_string(round)});
+        lists[l] = lists[l].copyWith({.children = QuickResponseDetailedData::List(std::move(children))});
+        benchmark::DoNotOptimize(builder.tree(lists));
+        benchmark::DoNotOptimize(builder.everyItemWithPath(lists));
+    }
+}
+BENCHMARK(BM_SnapshotAfterOneListChanged_20x500)->Unit(benchmark::kMillisecond);
 
 // The search index over the same 10,000 items built with nothing to reuse: the cost after a
 // download or a load from the store.

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <coroutine>
 
 #include "core/failure_handler.h"
 
@@ -18,5 +23,18 @@ void detach(QCoro::Task<T> task) {
         }
     }(std::move(task));
 }
+
+// Resumes the awaiting coroutine from the event loop once `wait` has passed. A plain single-shot
+// timer rather than a QTimer object awaited in a coroutine frame, which the sanitizers flag.
+struct delay {
+    std::chrono::milliseconds wait;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const {
+        QTimer::singleShot(std::max(wait, std::chrono::milliseconds::zero()),
+                           [waiting] { waiting.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
 
 }  // namespace talvora

@@ -36,6 +36,7 @@ public:
         std::optional<int> status;  // absent when no response came
         nlohmann::json body;        // parsed body; null when absent or not JSON
         std::string transportError;  // why no response came, when none did
+        std::optional<int> retryAfterSeconds;  // the answer's Retry-After, in seconds
     };
 
     explicit HttpFailure(Details details);

@@ -270,7 +270,9 @@ TEST(SearchIndex, RebuildAfterAChangeFindsWhatAScanOfTheNewResponsesFinds) {
     for (const auto& c : changes) {
         current = c.apply(current);
         if (!c.keepPrevious) previous.reset();
-        auto index = std::make_unique<SearchIndex>(std::make_shared<const Sequence>(current));
+        auto index = std::make_unique<SearchIndex>(
+            previous ? SearchIndex::rebuiltFrom(*previous, std::make_shared<const Sequence>(current))
+                     : SearchIndex(std::make_shared<const Sequence>(current)));
         auto queries = c.queries;
         queries.insert(queries.end(), everyTime.begin(), everyTime.end());
         const auto lowered = lowerEveryResponse(current);

@@ -5,9 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "core/error_logs_cubit.h"
 #include "devserver_process.h"
-#include "services/navigation/navigation_service.h"
 #include "services/session/i_authorization_repository.h"
 #include "store/quick_resp_store/i_quick_response_store.h"
 #include "store/quick_responses_tree_store/i_quick_responses_tree_store.h"
@@ -64,17 +62,6 @@ public:
 
 private:
     Observable<TokenRecord> _token;
-};
-
-// A root navigator that only carries an error log; attached for as long as it lives.
-class ErrorLogNavigator : public INavigator {
-public:
-    ErrorLogNavigator() { navigatorKey().attach(this); }
-    ~ErrorLogNavigator() override { navigatorKey().detach(this); }
-    void replace(Screen) override {}
-    ErrorLogsCubit* errorLogs() override { return &logs; }
-
-    ErrorLogsCubit logs;
 };
 
 // The stand-in service started with the smallest library it makes, emptied for the demo operator,

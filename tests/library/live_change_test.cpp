@@ -97,10 +97,12 @@ TEST_P(LiveChangeTest, ChangesTheListsAndEverythingBuiltFromThem) {
     EXPECT_EQ(render(repository.quickResponses().value()), c.responses);
     EXPECT_EQ(treeStore->writes > writesBefore, c.written);
     EXPECT_EQ(repository.needsRebuild(), c.written);
+    // Both boxes follow a change, so a restart searches what the tree shows.
+    EXPECT_EQ(responseStore->writes > 0, c.written);
     if (c.written) {
         EXPECT_EQ(treeStore->entries[kUser], *repository.quickResponseLists().value());
+        EXPECT_EQ(responseStore->entries[kUser], *repository.quickResponses().value());
     }
-    EXPECT_EQ(responseStore->writes, 0);
 }
 
 const std::string kAllResponses = "A:Sales|B:Sales > A|D:Sales > A > B|C:Sales > A|H:Support";

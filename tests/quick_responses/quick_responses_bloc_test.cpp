@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@ struct Recorder {
             if (s->is<QuickResponsesDownloadProgressState>()) out.push_back("Progress");
             if (s->is<QuickResponsesTreeState>()) out.push_back("Tree");
             if (s->is<QuickResponsesSearchState>()) out.push_back("Search");
+            if (s->is<QuickResponsesDownloadFailedState>()) out.push_back("Failed");
         }
         return out;
     }
@@ -138,21 +141,40 @@ TEST_F(CachedLibraryTest, ASearchWithNothingLoadedPublishesAnEmptyResult) {
     EXPECT_TRUE(recorder.states[0]->as<QuickResponsesSearchState>()->results().empty());
 }
 
+// The stand-in service with one list of one response for the signed-in demo operator, and a
+// repository over memory stores that tries failed requests again without waiting long.
+struct SignedInLibrary {
+    SignedInLibrary() {
+        EXPECT_TRUE(server.isRunning()) << server.error().toStdString();
+        EXPECT_TRUE(emptyDemoLibrary(server));
+        list = server.createList(DevServerProcess::demoUserId, {{"name", "Sales"}}).body["data"]["id"];
+        server.createItem(DevServerProcess::demoUserId, list, {{"name", "Price"}, {"text", "It costs 5."}});
+        const auto signIn = server.signIn(server.demoEmail(), server.demoPassword());
+        auto auth = std::make_shared<TokenOnlyAuthorization>(AuthResponseData::fromJson(signIn.body["data"]));
+        registry.registerSingleton<IAuthorizationRepository>([auth] { return auth; });
+        repository = std::make_shared<QuickResponseRepository>(treeStore, responseStore, auth,
+                                                               server.buildSettings(), registry);
+        repository->setOptions({.retry = {.firstDelay = std::chrono::milliseconds(1)}});
+    }
+
+    DevServerProcess server{oneListLibrary()};
+    ServiceLocator registry{"nix"};
+    std::int64_t list = 0;
+    std::shared_ptr<MemoryTreeStore> treeStore = std::make_shared<MemoryTreeStore>();
+    std::shared_ptr<MemoryResponseStore> responseStore = std::make_shared<MemoryResponseStore>();
+    std::shared_ptr<QuickResponseRepository> repository;
+};
+
+bool lastIs(const Recorder& recorder, const char* kind) {
+    return !recorder.kinds().empty() && recorder.kinds().back() == kind;
+}
+
 // The first sign-in downloads from the stand-in service; a reload clears and downloads again.
 TEST(DownloadingBlocTest, FirstSignInDownloadsWithProgressAndAReloadDownloadsAgain) {
-    DevServerProcess server(oneListLibrary());
-    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
-    ASSERT_TRUE(emptyDemoLibrary(server));
-    const auto list = server.createList(DevServerProcess::demoUserId, {{"name", "Sales"}}).body["data"]["id"];
-    server.createItem(DevServerProcess::demoUserId, list, {{"name", "Price"}, {"text", "It costs 5."}});
-    const auto signIn = server.signIn(server.demoEmail(), server.demoPassword());
-    auto auth = std::make_shared<TokenOnlyAuthorization>(AuthResponseData::fromJson(signIn.body["data"]));
-    ServiceLocator registry("nix");
-    registry.registerSingleton<IAuthorizationRepository>([auth] { return auth; });
-    auto treeStore = std::make_shared<MemoryTreeStore>();
-    auto responseStore = std::make_shared<MemoryResponseStore>();
-    auto repository = std::make_shared<QuickResponseRepository>(treeStore, responseStore, auth,
-                                                                server.buildSettings(), registry);
+    SignedInLibrary library;
+    auto& server = library.server;
+    const auto list = library.list;
+    auto repository = library.repository;
     QuickResponsesBloc bloc(repository);
     Recorder recorder(bloc);
 
@@ -190,6 +212,46 @@ TEST(DownloadingBlocTest, FirstSignInDownloadsWithProgressAndAReloadDownloadsAga
         EXPECT_EQ(repository->quickResponses().value()->size(), 2u);
         EXPECT_EQ(names(bloc.search("added")), (std::vector<std::string>{"Second"}));
     }
+}
+
+// Never an endless "Initializing": a download that fails for good says why, once in the log,
+// and Retry brings the library; a reload that fails keeps the library with a notice.
+TEST(DownloadingBlocTest, ADownloadThatFailsSaysWhyAndAReloadThatFailsKeepsTheLibrary) {
+    SignedInLibrary library;
+    QuickResponsesBloc bloc(library.repository);
+    Recorder recorder(bloc);
+    library.server.setFault({{"path", "v1/quickResponseLists"}, {"status", 503}});
+    {
+        LogCapture log;
+        bloc.add(QuickResponsesInitialLoadingEvent{});
+        ASSERT_TRUE(spinUntil([&] { return lastIs(recorder, "Failed"); }, 20000));
+        const auto* failed = recorder.states.back()->as<QuickResponsesDownloadFailedState>();
+        EXPECT_EQ(failed->reason(), (DownloadFailureReason{.kind = DownloadFailureReason::Kind::ServiceError,
+                                                           .status = 503}));
+        const auto& lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) {
+                                    return line.find("The library could not be downloaded: HTTP GET") !=
+                                               std::string::npos &&
+                                           line.find("503") != std::string::npos;
+                                }),
+                  1)
+            << log.joined();
+    }
+
+    library.server.clearFaults();
+    bloc.add(QuickResponseUpdateEvent{});
+    ASSERT_TRUE(spinUntil([&] { return lastIs(recorder, "Tree"); }, 20000));
+    EXPECT_EQ(names(bloc.search("cost")), (std::vector<std::string>{"Price"}));
+    EXPECT_EQ(bloc.notice().state().kind, LibraryNotice::Kind::None);
+
+    library.server.setFault({{"path", "v1/quickResponseLists"}, {"status", 500}});
+    recorder.states.clear();
+    bloc.add(QuickResponseUpdateEvent{});
+    ASSERT_TRUE(spinUntil([&] { return recorder.states.size() > 1 && lastIs(recorder, "Tree"); }, 20000));
+    drainEvents();
+    EXPECT_EQ(bloc.notice().state().kind, LibraryNotice::Kind::UpdateFailed);
+    EXPECT_EQ(names(bloc.search("cost")), (std::vector<std::string>{"Price"}));
 }
 
 TEST(ShowItemBlocTest, SectionsChangeNothingAndEmptyKeepsTheCurrentItem) {

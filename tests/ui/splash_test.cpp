@@ -2,12 +2,14 @@
 
 #include <QCoroSignal>
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
 #include "app/quick_responses/progress_cubit.h"
 #include "app/quick_responses/quick_responses_bloc.h"
+#include "core/failure.h"
 #include "services/library/i_quick_response_repository.h"
 #include "stub_library.h"
 #include "test_support.h"
@@ -97,6 +99,50 @@ TEST_F(SplashTest, ASplashReplacedDuringTheClearingAsksForNothing) {
     ASSERT_TRUE(test::spinUntil([&] { return !library->gate.isActive(); }));
     test::drainEvents();
     EXPECT_EQ(library->clears, std::vector<bool>{false});
+}
+
+// A library the service never answers for.
+class UnreachableLibrary final : public test::StubLibrary {
+public:
+    int downloads = 0;
+    QCoro::Task<void> init(ProgressCallback) override {
+        ++downloads;
+        HttpFailure::Details details;
+        details.method = "GET";
+        details.requestUrl = "http://127.0.0.1:1/v1/quickResponseLists";
+        throw HttpFailure(details);
+        co_return;
+    }
+};
+
+// A download that failed for good says why in the operator's language, with a button that
+// starts it again, instead of an endless "Initializing".
+TEST(SplashFailureTest, ShowsTheReasonAndRetries) {
+    auto library = std::make_shared<UnreachableLibrary>();
+    ProgressCubit progress;
+    QuickResponsesBloc quickResponses{library};
+    App app{[&](Screen) -> QWidget* {
+        auto* splash = new InitialSplashScreen;
+        splash->bind(progress, quickResponses, library);
+        return splash;
+    }};
+    app.resize(960, 700);
+    app.show();
+    auto* info = qobject_cast<InitialSplashScreen*>(app.navigator().currentScreen())->loadingInfo();
+    EXPECT_FALSE(info->retryButton()->isVisible());
+
+    quickResponses.add(QuickResponsesInitialLoadingEvent{});
+    ASSERT_TRUE(test::spinUntil([&] { return info->retryButton()->isVisible(); }));
+    EXPECT_EQ(info->failureLine()->text(),
+              QStringLiteral("The library could not be downloaded: the service did not answer."));
+    EXPECT_FALSE(info->progressLine()->isVisible());
+    app.setLocale("ru");
+    EXPECT_EQ(info->failureLine()->text(),
+              QString::fromUtf16(u"Не удалось загрузить библиотеку: сервис не ответил."));
+    EXPECT_EQ(info->retryButton()->text(), QString::fromUtf16(u"Повторить"));
+
+    QTest::mouseClick(info->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return library->downloads == 2; }));
 }
 
 }  // namespace

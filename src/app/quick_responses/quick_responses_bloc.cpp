@@ -2,7 +2,11 @@
 
 #include <QPointer>
 
+#include <string_view>
+
+#include "core/failure.h"
 #include "core/logger.h"
+#include "services/library/library_download.h"
 
 namespace talvora {
 
@@ -11,7 +15,8 @@ QuickResponsesBloc::QuickResponsesBloc(std::shared_ptr<IQuickResponseRepository>
       _repository(std::move(repository)),
       _index(_repository->quickResponses().value()) {
     _responsesListenerId = _repository->quickResponses().addListener(
-        [this](const IQuickResponseRepository::Responses& responses) { _index = SearchIndex(responses); });
+        [this](const IQuickResponseRepository::Responses& responses) { _index = SearchIndex::rebuiltFrom(_index, responses);
+        });
     on<QuickResponsesInitialLoadingEvent>(
         [this](const QuickResponsesInitialLoadingEvent& e) { return _onInitialLoading(e); });
     on<QuickResponsesSearchEvent>([this](const QuickResponsesSearchEvent& e) { return _onSearch(e); });
@@ -34,6 +39,7 @@ QCoro::Task<void> QuickResponsesBloc::_onInitialLoading(const QuickResponsesInit
         printToLog("Initialize pusher");
         printToLog("Initialize pusher listeners");
         printToLog("Try to get cached data");
+        _notice.dismiss();
         const bool cached = co_await repository->initFromLocalStorage();
         if (!self) co_return;
         if (!cached) {
@@ -44,13 +50,56 @@ QCoro::Task<void> QuickResponsesBloc::_onInitialLoading(const QuickResponsesInit
                     self->publish(std::make_shared<const QuickResponsesDownloadProgressState>(progress));
                 }
             };
-            auto download = repository->init(std::move(onProgress));
-            co_await std::move(download);
+            std::exception_ptr failure;
+            try {
+                auto download = repository->init(std::move(onProgress));
+                co_await std::move(download);
+            } catch (...) {
+                failure = std::current_exception();
+            }
             if (!self) co_return;
+            if (failure) {
+                _onDownloadFailed(failure);
+                co_return;
+            }
+            if (repository->missingItems() > 0) {
+                _notice.show({.kind = LibraryNotice::Kind::Incomplete,
+                              .reason = {.kind = DownloadFailureReason::Kind::Incomplete,
+                                         .missingItems = repository->missingItems()}});
+            } else {
+                _notice.dismiss();
+            }
         }
     }
     if (repository->isInitialized()) printToLog("Already initialized, showing tree view");
     publish(std::make_shared<const QuickResponsesTreeState>());
+}
+
+void QuickResponsesBloc::_onDownloadFailed(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PlainFailure& plain) {
+        // A clearing ended the download; the new session's loading takes over.
+        const std::string_view text = plain.what();
+        if (text == kSessionNotMachedText || text == kSessionNotMatchedText) throw;
+        printToLog(std::string("The library could not be downloaded: ") + plain.what());
+    } catch (const std::exception& error) {
+        printToLog(std::string("The library could not be downloaded: ") + error.what());
+    } catch (...) {
+        printToLog("The library could not be downloaded");
+    }
+    const auto reason = DownloadFailureReason::of(failure);
+    if (_repository->quickResponses().value()) {
+        _notice.show({.kind = LibraryNotice::Kind::UpdateFailed, .reason = reason});
+        publish(std::make_shared<const QuickResponsesTreeState>());
+    } else {
+        publish(std::make_shared<const QuickResponsesDownloadFailedState>(reason));
+    }
+}
+
+void QuickResponsesBloc::close() {
+    _notice.close();
+    Bloc::close();
 }
 
 QCoro::Task<void> QuickResponsesBloc::_onSearch(const QuickResponsesSearchEvent& event) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/quick_responses/library_notice.h"
 #include "app/quick_responses/quick_responses_event.h"
 #include "app/quick_responses/quick_responses_state.h"
 #include "core/state_holder.h"
@@ -25,7 +26,16 @@ public:
     // the repository's responses, without limit.
     std::vector<QuickResponseDetailedData> search(const std::string& query) const;
 
+    // Whether the library shown is incomplete or older than a reload that failed.
+    LibraryNoticeCubit& notice() { return _notice; }
+
+    void close() override;
+
 private:
+    // A download that failed for good: the tree with a notice when a library is still held,
+    // else the failed state.
+    void _onDownloadFailed(const std::exception_ptr& failure);
+
     QCoro::Task<void> _onInitialLoading(const QuickResponsesInitialLoadingEvent& event);
     QCoro::Task<void> _onSearch(const QuickResponsesSearchEvent& event);
     QCoro::Task<void> _onUpdate(const QuickResponseUpdateEvent& event);
@@ -33,6 +43,7 @@ private:
     std::shared_ptr<IQuickResponseRepository> _repository;
     // Lower-cased texts and names, rebuilt only when the responses change.
     SearchIndex _index;
+    LibraryNoticeCubit _notice;
     int _responsesListenerId = 0;
 };
 

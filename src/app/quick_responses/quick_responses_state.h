@@ -6,6 +6,7 @@
 
 #include "domain/quick_responses/download_progress.h"
 #include "domain/quick_responses/quick_response_detailed_data.h"
+#include "services/library/download_failure.h"
 
 namespace talvora {
 
@@ -51,6 +52,17 @@ public:
 
 private:
     DownloadProgress _progress;
+};
+
+// A download failed with nothing to show instead; the splash says why and offers to try again.
+class QuickResponsesDownloadFailedState final : public QuickResponsesState {
+public:
+    explicit QuickResponsesDownloadFailedState(DownloadFailureReason reason) : _reason(reason) {}
+    const DownloadFailureReason& reason() const { return _reason; }
+    std::string toString() const override { return "QuickResponsesDownloadFailedState()"; }
+
+private:
+    DownloadFailureReason _reason;
 };
 
 // Show the tree.

@@ -3,6 +3,7 @@
 #include "app/ai/gpt_cubit.h"
 #include "app/settings/settings_cubit.h"
 #include "app/startup/assistant_controller.h"
+#include "core/error_logs_cubit.h"
 #include "core/locator.h"
 #include "core/logger.h"
 #include "services/ai/bots_repository.h"
@@ -47,6 +48,9 @@ QCoro::Task<std::shared_ptr<IAuthorizationRepository>> makeAuthorizationReposito
 // The registration table, in its fixed order. Environment sets limit per-system rows.
 QCoro::Task<void> registerServices(ServiceLocator& registry, const BuildSettings& settings) {
     (void)settings;
+    // The in-app error log, for services that report to the operator as well as to the log.
+    registry.registerSingleton<ErrorLogsCubit>([] { return std::make_shared<ErrorLogsCubit>(); },
+                                               kAllEnvironments);
     // 1, 2: the window, per system (16 and 17 below for Linux and the web).
     registry.registerSingleton<IWindowManager>(
         [] { return std::make_shared<WindowManagerMacos>(); }, {"mac"});
@@ -126,9 +130,11 @@ QCoro::Task<void> registerServices(ServiceLocator& registry, const BuildSettings
     // 22: the library, over the two library stores and the session.
     registry.registerSingleton<IQuickResponseRepository>(
         [&registry, &settings] {
+            auto errorLogs = registry.get<ErrorLogsCubit>();
             return std::make_shared<QuickResponseRepository>(
                 registry.get<IQuickResponsesTreeStore>(), registry.get<IQuickResponseStore>(),
-                registry.get<IAuthorizationRepository>(), settings, registry);
+                registry.get<IAuthorizationRepository>(), settings, registry,
+                [errorLogs](const std::string& text) { errorLogs->save(text); });
         },
         kAllEnvironments);
     // 23: a new settings holder at every lookup; it reads the stored record itself.

@@ -63,7 +63,11 @@ GPTCubit& BlocWrapper::gptCubit() {
 }
 
 ErrorLogsCubit& BlocWrapper::errorLogsCubit() {
-    if (!_errorLogs) _errorLogs = std::make_shared<ErrorLogsCubit>();
+    if (!_errorLogs) {
+        // The services' reports and the views share the registered log when there is one.
+        _errorLogs = _registry.isRegistered<ErrorLogsCubit>() ? _registry.get<ErrorLogsCubit>()
+                                                              : std::make_shared<ErrorLogsCubit>();
+    }
     return *_errorLogs;
 }
 

@@ -67,13 +67,6 @@ struct SearchIndex::Corpus {
 
 namespace {
 
-// The corpus most recently built in this thread: the likely predecessor of the next one, since
-// an owner rebuilds its index by replacing it while the old one is still alive.
-std::weak_ptr<const SearchIndex::Corpus>& latestCorpus() {
-    thread_local std::weak_ptr<const SearchIndex::Corpus> latest;
-    return latest;
-}
-
 void count(SubstringFinder::ByteCounts& counts, std::string_view bytes) {
     for (const char byte : bytes) ++counts[static_cast<unsigned char>(byte)];
 }
@@ -244,15 +237,16 @@ private:
 
 }  // namespace
 
-SearchIndex::SearchIndex(Responses responses) {
-    if (!responses) return;
+SearchIndex::SearchIndex(Responses responses) : SearchIndex(rebuiltFrom(SearchIndex(), std::move(responses))) {}
+
+SearchIndex SearchIndex::rebuiltFrom(const SearchIndex& previous, Responses responses) {
+    SearchIndex index;
+    if (!responses) return index;
     auto corpus = std::make_shared<Corpus>();
     corpus->responses = std::move(responses);
-    // Held until the build ends, so that every text and name it names stays alive.
-    const auto previous = latestCorpus().lock();
-    CorpusBuilder(*corpus, previous.get()).build();
-    _corpus = std::move(corpus);
-    latestCorpus() = _corpus;
+    CorpusBuilder(*corpus, previous._corpus.get()).build();
+    index._corpus = std::move(corpus);
+    return index;
 }
 
 const SearchIndex::Responses& SearchIndex::responses() const {

@@ -15,18 +15,21 @@ namespace talvora {
 // text and name are made when the index is built for a sequence; a query then costs its own
 // lower-casing and one pass over those bytes.
 //
-// The copies are kept in blocks of about half a megabyte. Building an index takes from the index
-// most recently built in this thread whatever belongs to responses that carry the very same text
-// and name objects (records share them between copies): whole blocks where a run of responses is
-// unchanged, single copies around a change. So a rebuild after a live change of one response
-// lower-cases that response alone.
+// The copies are kept in blocks of about half a megabyte. A rebuild takes from the index it
+// replaces whatever belongs to responses that carry the very same text and name objects (records
+// share them between copies): whole blocks where a run of responses is unchanged, single copies
+// around a change. So a rebuild after a live change of one response lower-cases that response
+// alone.
 class SearchIndex {
 public:
     using Responses = std::shared_ptr<const std::vector<QuickResponseDetailedData>>;
 
     // An index over nothing: every search is empty.
     SearchIndex() = default;
+    // Lower-cases every response.
     explicit SearchIndex(Responses responses);
+    // The index of `responses`, reusing what `previous` already lower-cased.
+    static SearchIndex rebuiltFrom(const SearchIndex& previous, Responses responses);
 
     // The sequence this index was built for (null when absent).
     const Responses& responses() const;

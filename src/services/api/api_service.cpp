@@ -169,6 +169,9 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
             const int code = status.toInt();
             if (code < 200 || code > 299) {
                 details.status = code;
+                bool isSeconds = false;
+                const int retryAfter = reply->rawHeader("Retry-After").trimmed().toInt(&isSeconds);
+                if (isSeconds && retryAfter >= 0) details.retryAfterSeconds = retryAfter;
                 details.body = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
                 if (details.body.is_discarded()) details.body = nullptr;
                 throw HttpFailure(std::move(details));

@@ -31,13 +31,15 @@ public:
 
     // Downloads the whole library, publishes it and writes it to both stores. Fails with the
     // error of the lists or items requests, or when a clearing started a new session meanwhile.
+    // A library already held stays, shown and stored, unless the download is complete.
     virtual QCoro::Task<void> init(ProgressCallback onProgress) = 0;
 
     // Fills memory from the two stores; true only when both held data for this operator.
     virtual QCoro::Task<bool> initFromLocalStorage() = 0;
 
-    // Forgets the library and starts a new session; with isUpdate also deletes this operator's
-    // entries from both stores.
+    // Forgets the library and starts a new session. With isUpdate it starts a reload instead:
+    // the library stays, shown and stored, until a complete download replaces it, and the
+    // stores are not read for it again.
     virtual QCoro::Task<void> clear(bool isUpdate = false) = 0;
 
     // The tree view has rebuilt its nodes.
@@ -51,6 +53,8 @@ public:
     virtual bool isInitialized() const = 0;
     // The tree view must rebuild its nodes from quickResponsesTree.
     virtual bool needsRebuild() const = 0;
+    // Items the last download could not bring; its library is shown but not stored.
+    virtual int missingItems() const { return 0; }
 
     // Live changes from the push channel: each applies the record it is given, rebuilds what
     // depends on the lists and returns without waiting for anything.

@@ -9,7 +9,6 @@
 #include <optional>
 #include <utility>
 
-#include "core/failure_handler.h"
 
 namespace talvora::library_detail {
 
@@ -73,11 +72,10 @@ private:
         }
         outcome->finished = true;
         if (failure) {
+            // Every request is waited for, so its failure reaches whoever waits; reporting it
+            // here as well would log one fault twice.
             outcome->failure = failure;
             outcome->failureOrder = _nextFailureOrder();
-            // The attached handler only takes results, so every failure is also reported on
-            // its own, whether anyone still waits for this request or not.
-            reportFailure(failure);
         } else if (outcome->handler) {
             auto handler = std::move(outcome->handler);
             handler(*outcome->result);

@@ -1,15 +1,21 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/build_settings.h"
 #include "core/locator.h"
+#include "domain/tree/library_snapshot_builder.h"
 #include "services/library/i_quick_response_repository.h"
-#include "services/library/pending_request.h"
+#include "services/library/library_download.h"
 
 namespace talvora {
 
@@ -20,14 +26,28 @@ class IQuickResponsesTreeStore;
 
 // Owns the operator's library for the life of the process. A download belongs to the session
 // number current when it started; a clearing raises the number, so a stale download stops at
-// its next check instead of publishing.
+// its next check instead of publishing. Downloads work on a staging copy: only a complete one
+// replaces the library shown and stored.
 class QuickResponseRepository final : public IQuickResponseRepository {
 public:
+    using ErrorLog = std::function<void(const std::string&)>;
+
+    struct Options {
+        RetryPolicy retry;
+        /// The shortest time between two resyncs after short gaps of the push channel.
+        std::chrono::milliseconds resyncSpacing{std::chrono::minutes(10)};
+        /// A gap longer than this (the channel's activity time-out) resyncs at once.
+        std::chrono::milliseconds longGap{std::chrono::seconds(120)};
+    };
+
     QuickResponseRepository(std::shared_ptr<IQuickResponsesTreeStore> treeStore,
                             std::shared_ptr<IQuickResponseStore> responseStore,
                             std::shared_ptr<IAuthorizationRepository> authorization,
-                            BuildSettings settings, ServiceLocator& registry = locator());
+                            BuildSettings settings, ServiceLocator& registry = locator(),
+                            ErrorLog errorLog = {});
     ~QuickResponseRepository() override;
+
+    void setOptions(Options options) { _options = std::move(options); }
 
     QCoro::Task<void> init(ProgressCallback onProgress) override;
     QCoro::Task<bool> initFromLocalStorage() override;
@@ -40,6 +60,7 @@ public:
 
     bool isInitialized() const override { return _isInitialized; }
     bool needsRebuild() const override { return _needsRebuild; }
+    int missingItems() const override { return _missingItems; }
     int portionSize() const { return _portionSize; }
     int sessionNumber() const { return _sessionNumber; }
 
@@ -52,39 +73,40 @@ public:
     void addCategory(const QuickResponseCategoryData& list) override;
     void editCategory(const QuickResponseCategoryData& list) override;
     void destroyCategory(std::int64_t listId) override;
-    void resyncAfterGap(std::chrono::milliseconds) override {}
+    void resyncAfterGap(std::chrono::milliseconds gap) override;
 
 private:
-    template <typename T>
-    using Pending = library_detail::PendingRequest<T>;
-    using Handler = std::function<void(const QuickResponseDetailedData&)>;
+    using ListsVector = std::vector<QuickResponseCategoryData>;
+    // Applies one live change to `lists`; true when the common tail must run. `replaying` is
+    // set when it is applied again to a download that may already hold it.
+    using LiveChange = std::function<bool(ListsVector& lists, bool replaying)>;
 
     std::int64_t _userKey() const;
     bool _sessionIs(int session) const { return _sessionNumber == session; }
-    std::vector<QuickResponseCategoryData>& _lists() { return *_quickResponseLists.value(); }
+    bool _hasLibrary() const { return _quickResponses.value() != nullptr; }
+    ListsVector& _lists() { return *_quickResponseLists.value(); }
 
-    // Waits for requests already issued, `_portionSize` at a time; fails with the first failure
-    // of a group once the whole group has completed, leaving later groups unwaited.
-    template <typename T>
-    QCoro::Task<void> _loadByPortions(std::vector<Pending<T>>& requests,
-                                      std::function<void(const T&)> everyFutureCallback = {});
+    // Downloads into a staging copy; live changes that arrive meanwhile are replayed onto it.
+    QCoro::Task<DownloadedLibrary> _stagedDownload(ProgressCallback onProgress);
+    // Makes a complete download the library, shown and stored.
+    QCoro::Task<void> _adopt(DownloadedLibrary library);
+    // Fills memory from the two stores; true when both held data.
+    QCoro::Task<bool> _loadStored();
+    QCoro::Task<void> _resync();
+    void _recordError(const std::string& text) const;
 
-    QCoro::Task<void> _loadDetailsInOrder(
-        const QuickResponseCategoryData& list, const Handler& onArrival);
-    void _recordDetailsFailure(const std::exception_ptr& failure) const;
-
+    void _apply(LiveChange change);
     void _afterCategoryDataChanged();
-    // Every item of every list with its path: the search sequence of the live changes.
-    Responses _collectWithPaths();
-    void _forgetBuilt();
     // Index of the first list with this id, or -1.
-    std::ptrdiff_t _findList(std::int64_t listId) const;
+    static std::ptrdiff_t _findList(const ListsVector& lists, std::int64_t listId);
 
     std::shared_ptr<IQuickResponsesTreeStore> _treeStore;
     std::shared_ptr<IQuickResponseStore> _responseStore;
     std::shared_ptr<IAuthorizationRepository> _authorization;
     std::shared_ptr<ApiService> _api;
+    ErrorLog _errorLog;
     bool _sequentialDetails;
+    Options _options;
 
     Observable<Lists> _quickResponseLists;
     Observable<QuickResponseTreeData> _quickResponsesTree;
@@ -93,24 +115,18 @@ private:
     bool _needsRebuild = false;
     int _portionSize = 100;
     int _sessionNumber = 0;
-    // What the last builds made of each list, so that a live change builds again only the lists
-    // it touched. An entry is for a list whose fields are equal and whose children are the very
-    // same stored sequence (held here, so that identity cannot be taken over by another).
-    struct BuiltTree {
-        QuickResponseCategoryData flat;
-        QuickResponseCategoryData tree;
-    };
-    struct PathedRun {
-        QuickResponseCategoryData flat;
-        // The list's items with their paths: _pathedFrom[offset, offset + count).
-        std::size_t offset = 0;
-        std::size_t count = 0;
-        // No earlier list held one of its ids, so every path came from this list alone.
-        bool selfContained = false;
-    };
-    std::vector<BuiltTree> _builtTrees;
-    std::vector<PathedRun> _pathedRuns;
-    Responses _pathedFrom;
+    int _missingItems = 0;
+    // A reload was asked for: the stored copy is what it replaces, so it is not read again.
+    bool _reloadPending = false;
+    LibrarySnapshotBuilder _snapshots;
+
+    // Live changes applied while staged downloads run, from the first of them on.
+    std::vector<LiveChange> _journal;
+    int _stagedDownloads = 0;
+
+    std::optional<std::chrono::steady_clock::time_point> _lastResync;
+    bool _resyncRunning = false;
+    QTimer _resyncTimer;
     // Tells running downloads that this object is gone.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

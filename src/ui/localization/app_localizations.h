@@ -46,6 +46,16 @@ public:
     virtual QString enterQuestion() const = 0;
     virtual QString modelHint() const = 0;
     virtual QString defaultModelMark() const = 0;
+    // A download of the library that failed or came incomplete.
+    virtual QString retry() const = 0;
+    virtual QString libraryNotDownloaded() const = 0;
+    virtual QString libraryNotUpdated() const = 0;
+    virtual QString savedCopyShown() const = 0;
+    virtual QString libraryIncomplete() const = 0;
+    virtual QString itemsNotDownloaded() const = 0;  // %1: how many
+    virtual QString downloadNoAnswer() const = 0;
+    virtual QString downloadServiceError() const = 0;  // %1: the status
+    virtual QString downloadBadAnswer() const = 0;
 };
 
 // The text set of a locale by its language code; region and script are ignored. Any language

@@ -35,6 +35,15 @@ public:
     QString enterQuestion() const override { return QStringLiteral("Enter a question for a neural network\nand press Enter"); }
     QString modelHint() const override { return QStringLiteral("Model"); }
     QString defaultModelMark() const override { return QStringLiteral("Default"); }
+    QString retry() const override { return QStringLiteral("Retry"); }
+    QString libraryNotDownloaded() const override { return QStringLiteral("The library could not be downloaded"); }
+    QString libraryNotUpdated() const override { return QStringLiteral("The library could not be updated"); }
+    QString savedCopyShown() const override { return QStringLiteral("the saved copy is shown"); }
+    QString libraryIncomplete() const override { return QStringLiteral("The library is incomplete"); }
+    QString itemsNotDownloaded() const override { return QStringLiteral("items not downloaded: %1"); }
+    QString downloadNoAnswer() const override { return QStringLiteral("the service did not answer"); }
+    QString downloadServiceError() const override { return QStringLiteral("the service answered with error %1"); }
+    QString downloadBadAnswer() const override { return QStringLiteral("the service's answer could not be read"); }
 };
 
 }  // namespace talvora

@@ -36,6 +36,15 @@ public:
     QString enterQuestion() const override { return QStringLiteral("Insira uma pergunta para a rede neural\ne pressione Enter"); }
     QString modelHint() const override { return QStringLiteral("Modelo"); }
     QString defaultModelMark() const override { return QStringLiteral("Padrão"); }
+    QString retry() const override { return QStringLiteral("Tentar novamente"); }
+    QString libraryNotDownloaded() const override { return QStringLiteral("Não foi possível baixar a biblioteca"); }
+    QString libraryNotUpdated() const override { return QStringLiteral("Não foi possível atualizar a biblioteca"); }
+    QString savedCopyShown() const override { return QStringLiteral("a cópia salva é exibida"); }
+    QString libraryIncomplete() const override { return QStringLiteral("A biblioteca está incompleta"); }
+    QString itemsNotDownloaded() const override { return QStringLiteral("itens não baixados: %1"); }
+    QString downloadNoAnswer() const override { return QStringLiteral("o serviço não respondeu"); }
+    QString downloadServiceError() const override { return QStringLiteral("o serviço respondeu com o erro %1"); }
+    QString downloadBadAnswer() const override { return QStringLiteral("não foi possível ler a resposta do serviço"); }
 };
 
 }  // namespace talvora

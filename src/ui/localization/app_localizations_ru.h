@@ -36,6 +36,15 @@ public:
     QString enterQuestion() const override { return QStringLiteral("Введите вопрос для нейросети\nи нажмите Enter"); }
     QString modelHint() const override { return QStringLiteral("Модель"); }
     QString defaultModelMark() const override { return QStringLiteral("По умолчанию"); }
+    QString retry() const override { return QStringLiteral("Повторить"); }
+    QString libraryNotDownloaded() const override { return QStringLiteral("Не удалось загрузить библиотеку"); }
+    QString libraryNotUpdated() const override { return QStringLiteral("Не удалось обновить библиотеку"); }
+    QString savedCopyShown() const override { return QStringLiteral("показана сохранённая копия"); }
+    QString libraryIncomplete() const override { return QStringLiteral("Библиотека загружена не полностью"); }
+    QString itemsNotDownloaded() const override { return QStringLiteral("не загружено элементов: %1"); }
+    QString downloadNoAnswer() const override { return QStringLiteral("сервис не ответил"); }
+    QString downloadServiceError() const override { return QStringLiteral("сервис ответил ошибкой %1"); }
+    QString downloadBadAnswer() const override { return QStringLiteral("не удалось прочитать ответ сервиса"); }
 };
 
 }  // namespace talvora

@@ -27,6 +27,12 @@ void InitialSplashScreen::bind(ProgressCubit& progress, QuickResponsesBloc& quic
     _repository = std::move(repository);
     setProgress(progress.state());
     progress.listen(this, [this](const DownloadProgress& next) { setProgress(next); });
+    const auto showFailure = [this](const QuickResponsesStatePtr& state) {
+        const auto* failed = state ? state->as<QuickResponsesDownloadFailedState>() : nullptr;
+        _info->setFailure(failed ? std::optional(failed->reason()) : std::nullopt);
+    };
+    showFailure(quickResponses.state());
+    quickResponses.listen(this, showFailure);
     connect(this, &InitialSplashScreen::refreshRequested, this, [this] { detach(_refresh()); });
 }
 

@@ -2,11 +2,13 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ui/localization/app_localizations.h"
 #include "ui/localization/follow_language.h"
 #include "ui/shell/app.h"
+#include "ui/splash/download_failure_text.h"
 #include "ui/splash/download_progress_text.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress_indicator.h"
@@ -42,11 +44,24 @@ LoadingInfo::LoadingInfo(QWidget* parent) : QWidget(parent) {
     QFont small = _details->font();
     if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.88);
     _details->setFont(small);
-    auto* spinner = new CircularProgressIndicator(36, centre);
+    _spinner = new CircularProgressIndicator(36, centre);
+    _failure = new QLabel(centre);
+    _failure->setObjectName(QStringLiteral("downloadFailure"));
+    _failure->setTextFormat(Qt::PlainText);
+    _failure->setAlignment(Qt::AlignCenter);
+    _failure->setWordWrap(true);
+    _failure->setMaximumWidth(360);
+    _failure->hide();
+    _retry = new QPushButton(centre);
+    _retry->setObjectName(QStringLiteral("retryButton"));
+    _retry->hide();
+    connect(_retry, &QPushButton::clicked, this, &LoadingInfo::refreshRequested);
     column->addWidget(_progressLine, 0, Qt::AlignHCenter);
     column->addWidget(_details, 0, Qt::AlignHCenter);
+    column->addWidget(_failure, 0, Qt::AlignHCenter);
     column->addSpacing(6);
-    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    column->addWidget(_spinner, 0, Qt::AlignHCenter);
+    column->addWidget(_retry, 0, Qt::AlignHCenter);
 
     _frame = new WindowFrameControl(true, false, this);
 
@@ -62,10 +77,22 @@ void LoadingInfo::setProgress(const DownloadProgress& progress) {
     _relabel();
 }
 
+void LoadingInfo::setFailure(std::optional<DownloadFailureReason> reason) {
+    _failureReason = reason;
+    const bool failed = reason.has_value();
+    _failure->setVisible(failed);
+    _retry->setVisible(failed);
+    _spinner->setVisible(!failed);
+    _progressLine->setVisible(!failed);
+    _relabel();
+}
+
 void LoadingInfo::_relabel() {
     const AppLocalizations& texts = AppLocalizations::of(this);
+    _retry->setText(texts.retry());
     _progressLine->setText(loadingProgress(_progress, texts));
-    _details->setVisible(!isEmpty(_progress));
+    _details->setVisible(!isEmpty(_progress) && !_failureReason);
+    if (_failureReason) _failure->setText(downloadFailedText(*_failureReason, texts));
     _details->setText(loadingDetails(_progress, texts));
     QPalette grey = _details->palette();
     const App* app = App::of(this);

@@ -27,6 +27,7 @@
 #include "ui/screens/quick_responses/row_delegate.h"
 #include "ui/screens/quick_responses/show_item_view.h"
 #include "ui/screens/quick_responses/tree_body.h"
+#include "ui/screens/quick_responses/library_notice_bar.h"
 #include "ui/splash/initial_splash_screen.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/custom_colors.h"
@@ -202,6 +203,7 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
     auto* firstPage = new QWidget;
     _firstTab = new QVBoxLayout(firstPage);
     _firstTab->setContentsMargins(0, 0, 0, 0);
+    _firstTab->addWidget(new LibraryNoticeBar(_holders.quickResponses, _holders.progress));
     _pages->addWidget(firstPage);
     _pages->addWidget(new GPTScreen(_holders.gpt));
     tabColumn->addLayout(_pages, 1);
