@@ -1,3 +1,5 @@
+#include "services/library/quick_response_repository.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 #include "core/failure.h"
 #include "devserver_process.h"
 #include "library_fakes.h"
-#include "services/library/quick_response_repository.h"
 #include "test_support.h"
 
 namespace talvora::test {
@@ -18,7 +19,8 @@ using Report = std::tuple<int, int, int, int>;
 using nlohmann::json;
 
 Report tupleOf(const DownloadProgress& p) {
-    return {p.categoriesTotal(), p.categoriesDone(), p.quickResponsesTotal(), p.quickResponsesDone()};
+    return {p.categoriesTotal(), p.categoriesDone(), p.quickResponsesTotal(),
+            p.quickResponsesDone()};
 }
 
 // The stand-in service with an empty library for the demo operator, which each test fills
@@ -30,7 +32,8 @@ protected:
         ASSERT_TRUE(emptyDemoLibrary(server));
         const auto signIn = server.signIn(server.demoEmail(), server.demoPassword());
         ASSERT_TRUE(signIn.ok());
-        auth = std::make_shared<TokenOnlyAuthorization>(AuthResponseData::fromJson(signIn.body["data"]));
+        auth = std::make_shared<TokenOnlyAuthorization>(
+            AuthResponseData::fromJson(signIn.body["data"]));
         registry.registerSingleton<IAuthorizationRepository>([this] { return auth; });
         repository = makeRepository();
     }
@@ -125,11 +128,15 @@ TEST_F(DownloadTest, TwoListsReportTheTwelveProgressStepsAndPublishTheLibrary) {
     const auto responses = repository->quickResponses().value();
     ASSERT_TRUE(responses);
     std::vector<std::pair<std::string, std::string>> namesAndPaths;
-    for (const auto& item : *responses) namesAndPaths.emplace_back(item.name(), item.path().value_or("-"));
+    for (const auto& item : *responses)
+        namesAndPaths.emplace_back(item.name(), item.path().value_or("-"));
     std::sort(namesAndPaths.begin(), namesAndPaths.begin() + 2);
     std::sort(namesAndPaths.begin() + 2, namesAndPaths.end());
     const std::vector<std::pair<std::string, std::string>> expectedResponses{
-        {"Card refund", "Sales > Refunds"}, {"Greeting", "Sales"}, {"Contacts", "Support"}, {"Hours", "Support"}};
+        {"Card refund", "Sales > Refunds"},
+        {"Greeting", "Sales"},
+        {"Contacts", "Support"},
+        {"Hours", "Support"}};
     EXPECT_EQ(namesAndPaths, expectedResponses);
 
     const auto& tree = repository->quickResponsesTree().value().categories();
@@ -160,8 +167,9 @@ TEST_F(DownloadTest, AFailedItemsRequestFailsTheDownloadAndPublishesNothing) {
                      {"status", 500}});
 
     std::vector<Report> reports;
-    EXPECT_THROW(await(repository->init([&](const DownloadProgress& p) { reports.push_back(tupleOf(p)); })),
-                 HttpFailure);
+    EXPECT_THROW(
+        await(repository->init([&](const DownloadProgress& p) { reports.push_back(tupleOf(p)); })),
+        HttpFailure);
 
     EXPECT_EQ(reports, (std::vector<Report>{{1, 0, 0, 0}}));
     EXPECT_FALSE(repository->isInitialized());
@@ -182,7 +190,8 @@ TEST_F(DownloadTest, AFailedDetailsRequestLeavesAPartialLibraryShownButNotStored
     makeItem(second, "Last");
 
     server.setFault({{"path", detailsPath(list, ids[150])}, {"status", 500}});
-    for (int i = 200; i < 250; ++i) server.setFault({{"path", detailsPath(list, ids[i])}, {"delayMs", 300}});
+    for (int i = 200; i < 250; ++i)
+        server.setFault({{"path", detailsPath(list, ids[i])}, {"delayMs", 300}});
 
     const auto reports = download();
 
@@ -208,7 +217,8 @@ TEST_F(DownloadTest, PassingFaultsAreTriedAgainAndTheDownloadCompletes) {
     const auto greeting = makeItem(sales, "Greeting");
     const auto itemsPath = "v1/quickResponseLists/" + std::to_string(sales) + "/quickResponses";
     const std::vector<std::pair<std::string, json>> cases{
-        {"lists, 500 three times", {{"path", "v1/quickResponseLists"}, {"status", 500}, {"count", 3}}},
+        {"lists, 500 three times",
+         {{"path", "v1/quickResponseLists"}, {"status", 500}, {"count", 3}}},
         {"items, 429", {{"path", itemsPath}, {"status", 429}, {"count", 1}}},
         {"items, malformed body", {{"path", itemsPath}, {"malformed", true}, {"count", 2}}},
         {"details, 503", {{"path", detailsPath(sales, greeting)}, {"status", 503}, {"count", 2}}},
@@ -220,7 +230,8 @@ TEST_F(DownloadTest, PassingFaultsAreTriedAgainAndTheDownloadCompletes) {
         download();
         EXPECT_TRUE(repository->isInitialized());
         EXPECT_EQ(repository->missingItems(), 0);
-        EXPECT_EQ(searchedTexts(), (std::map<std::int64_t, std::string>{{greeting, "Text of Greeting"}}));
+        EXPECT_EQ(searchedTexts(),
+                  (std::map<std::int64_t, std::string>{{greeting, "Text of Greeting"}}));
         server.clearFaults();
     }
 }
@@ -269,7 +280,8 @@ TEST_F(DownloadTest, AReloadThatFailsWithNothingShownFallsBackToTheStoredCopy) {
     server.setFault({{"path", "v1/quickResponseLists"}, {"status", 500}});
 
     EXPECT_THROW(await(repository->init({})), HttpFailure);
-    EXPECT_EQ(searchedTexts(), (std::map<std::int64_t, std::string>{{greeting, "Text of Greeting"}}));
+    EXPECT_EQ(searchedTexts(),
+              (std::map<std::int64_t, std::string>{{greeting, "Text of Greeting"}}));
 }
 
 // A restart serves what the tree showed before it, live changes included.
@@ -319,8 +331,10 @@ TEST_F(DownloadTest, AResyncAfterAGapBringsWhatChangedMeanwhile) {
 
     server.editItem(kUser, sales, greeting, {{"text", "Changed while away"}});
     repository->resyncAfterGap(std::chrono::seconds(6));
-    ASSERT_TRUE(spinUntil([&] { return searchedTexts()[greeting] == "Changed while away"; }, 10000));
-    ASSERT_TRUE(spinUntil([&] { return responseStore->entries[kUser][0].text() == "Changed while away"; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return searchedTexts()[greeting] == "Changed while away"; }, 10000));
+    ASSERT_TRUE(
+        spinUntil([&] { return responseStore->entries[kUser][0].text() == "Changed while away"; }));
 
     server.editItem(kUser, sales, greeting, {{"text", "Second change"}});
     repository->resyncAfterGap(std::chrono::seconds(6));  // within ten minutes of the last
@@ -344,10 +358,12 @@ TEST_F(DownloadTest, ALiveChangeDuringAReloadIsKept) {
         finished = true;
     };
     auto reload = reloadBody();
-    repository->editQuickResponse(
-        sales, QuickResponseDetailedData::fromJson({{"id", greeting}, {"name", "Greeting"}, {"text", "Live"}}));
-    repository->addQuickResponse(
-        sales, QuickResponseDetailedData::fromJson({{"id", 99999}, {"name", "Added"}, {"text", "Added live"}}));
+    repository->editQuickResponse(sales,
+                                  QuickResponseDetailedData::fromJson(
+                                      {{"id", greeting}, {"name", "Greeting"}, {"text", "Live"}}));
+    repository->addQuickResponse(sales,
+                                 QuickResponseDetailedData::fromJson(
+                                     {{"id", 99999}, {"name", "Added"}, {"text", "Added live"}}));
     ASSERT_TRUE(spinUntil([&] { return finished; }, 10000));
 
     const auto texts = searchedTexts();
@@ -372,8 +388,8 @@ TEST_F(DownloadTest, SignOutDuringTheDetailsStopsTheDownloadWithoutPublishing) {
     const auto slow = makeItem(first, "Slow");
     const auto second = makeList("Second");
     makeItem(second, "Other");
-    server.setFault({{"path", "v1/quickResponseLists/" + std::to_string(first) + "/quickResponses/" +
-                                  std::to_string(slow)},
+    server.setFault({{"path", "v1/quickResponseLists/" + std::to_string(first) +
+                                  "/quickResponses/" + std::to_string(slow)},
                      {"delayMs", 500}});
 
     std::vector<Report> reports;
@@ -381,7 +397,8 @@ TEST_F(DownloadTest, SignOutDuringTheDetailsStopsTheDownloadWithoutPublishing) {
     bool finished = false;
     auto running = [&]() -> QCoro::Task<void> {
         try {
-            co_await repository->init([&](const DownloadProgress& p) { reports.push_back(tupleOf(p)); });
+            co_await repository->init(
+                [&](const DownloadProgress& p) { reports.push_back(tupleOf(p)); });
         } catch (const std::exception& error) {
             failure = error.what();
         }

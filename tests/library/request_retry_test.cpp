@@ -37,10 +37,12 @@ TEST(RetryPolicyTest, TriesAgainWhatMayPassAndBacksOff) {
         {"429 with Retry-After", http(429, 30), 0, milliseconds(30000)},
         {"Retry-After shorter than the backoff", http(503, 0), 2, milliseconds(4000)},
         {"Retry-After beyond reason", http(503, 86400), 0, milliseconds(300000)},
-        {"an unreadable answer", std::make_exception_ptr(DecodingFailure("not JSON")), 0, milliseconds(1000)},
+        {"an unreadable answer", std::make_exception_ptr(DecodingFailure("not JSON")), 0,
+         milliseconds(1000)},
         {"401", http(401), 0, std::nullopt},
         {"404", http(404), 0, std::nullopt},
-        {"a plain failure", std::make_exception_ptr(PlainFailure("current session not matched")), 0, std::nullopt},
+        {"a plain failure", std::make_exception_ptr(PlainFailure("current session not matched")), 0,
+         std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(policy.delayBefore(c.attempt, c.failure), c.wait) << c.name;

@@ -2,8 +2,8 @@
 
 #include <QCoroSignal>
 #include <QLabel>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -51,7 +51,9 @@ protected:
         return splash;
     }};
 
-    InitialSplashScreen* splash() { return qobject_cast<InitialSplashScreen*>(app.navigator().currentScreen()); }
+    InitialSplashScreen* splash() {
+        return qobject_cast<InitialSplashScreen*>(app.navigator().currentScreen());
+    }
     QString line() { return splash()->loadingInfo()->progressLine()->text(); }
 
     void SetUp() override {
@@ -85,7 +87,8 @@ TEST_F(SplashTest, RefreshResetsTheProgressDropsTheLibraryThenAsksForANewDownloa
 
     library->openGate();
     ASSERT_TRUE(test::spinUntil([&] { return library->clears.size() == 2; }));
-    EXPECT_EQ(library->clears, (std::vector<bool>{false, true}));  // the update also clears the store
+    EXPECT_EQ(library->clears,
+              (std::vector<bool>{false, true}));  // the update also clears the store
 }
 
 TEST_F(SplashTest, ASplashReplacedDuringTheClearingAsksForNothing) {

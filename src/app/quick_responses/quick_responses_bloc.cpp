@@ -1,7 +1,6 @@
 #include "app/quick_responses/quick_responses_bloc.h"
 
 #include <QPointer>
-
 #include <string_view>
 
 #include "core/failure.h"
@@ -15,12 +14,15 @@ QuickResponsesBloc::QuickResponsesBloc(std::shared_ptr<IQuickResponseRepository>
       _repository(std::move(repository)),
       _index(_repository->quickResponses().value()) {
     _responsesListenerId = _repository->quickResponses().addListener(
-        [this](const IQuickResponseRepository::Responses& responses) { _index = SearchIndex::rebuiltFrom(_index, responses);
+        [this](const IQuickResponseRepository::Responses& responses) {
+            _index = SearchIndex::rebuiltFrom(_index, responses);
         });
     on<QuickResponsesInitialLoadingEvent>(
         [this](const QuickResponsesInitialLoadingEvent& e) { return _onInitialLoading(e); });
-    on<QuickResponsesSearchEvent>([this](const QuickResponsesSearchEvent& e) { return _onSearch(e); });
-    on<QuickResponseUpdateEvent>([this](const QuickResponseUpdateEvent& e) { return _onUpdate(e); });
+    on<QuickResponsesSearchEvent>(
+        [this](const QuickResponsesSearchEvent& e) { return _onSearch(e); });
+    on<QuickResponseUpdateEvent>(
+        [this](const QuickResponseUpdateEvent& e) { return _onUpdate(e); });
 }
 
 QuickResponsesBloc::~QuickResponsesBloc() {
@@ -45,11 +47,13 @@ QCoro::Task<void> QuickResponsesBloc::_onInitialLoading(const QuickResponsesInit
         if (!cached) {
             printToLog("Cached data doesn't exist, sync init quick responses service");
             // Named: g++ 12 mishandles temporaries inside a co_await expression.
-            IQuickResponseRepository::ProgressCallback onProgress = [self](const DownloadProgress& progress) {
-                if (self) {
-                    self->publish(std::make_shared<const QuickResponsesDownloadProgressState>(progress));
-                }
-            };
+            IQuickResponseRepository::ProgressCallback onProgress =
+                [self](const DownloadProgress& progress) {
+                    if (self) {
+                        self->publish(
+                            std::make_shared<const QuickResponsesDownloadProgressState>(progress));
+                    }
+                };
             std::exception_ptr failure;
             try {
                 auto download = repository->init(std::move(onProgress));
@@ -63,9 +67,9 @@ QCoro::Task<void> QuickResponsesBloc::_onInitialLoading(const QuickResponsesInit
                 co_return;
             }
             if (repository->missingItems() > 0) {
-                _notice.show({.kind = LibraryNotice::Kind::Incomplete,
-                              .reason = {.kind = DownloadFailureReason::Kind::Incomplete,
-                                         .missingItems = repository->missingItems()}});
+                DownloadFailureReason reason{.kind = DownloadFailureReason::Kind::Incomplete};
+                reason.missingItems = repository->missingItems();
+                _notice.show({.kind = LibraryNotice::Kind::Incomplete, .reason = reason});
             } else {
                 _notice.dismiss();
             }

@@ -237,7 +237,8 @@ private:
 
 }  // namespace
 
-SearchIndex::SearchIndex(Responses responses) : SearchIndex(rebuiltFrom(SearchIndex(), std::move(responses))) {}
+SearchIndex::SearchIndex(Responses responses)
+    : SearchIndex(rebuiltFrom(SearchIndex(), std::move(responses))) {}
 
 SearchIndex SearchIndex::rebuiltFrom(const SearchIndex& previous, Responses responses) {
     SearchIndex index;

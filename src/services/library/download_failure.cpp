@@ -6,12 +6,15 @@ DownloadFailureReason DownloadFailureReason::of(const std::exception_ptr& failur
     try {
         std::rethrow_exception(failure);
     } catch (const IncompleteDownloadFailure& incomplete) {
-        return {.kind = Kind::Incomplete, .missingItems = incomplete.missingItems()};
+        DownloadFailureReason reason{.kind = Kind::Incomplete};
+        reason.missingItems = incomplete.missingItems();
+        return reason;
     } catch (const HttpFailure& http) {
-        if (!http.status()) return {.kind = Kind::NoAnswer};
-        return {.kind = Kind::ServiceError, .status = http.status()};
+        DownloadFailureReason reason{.kind = http.status() ? Kind::ServiceError : Kind::NoAnswer};
+        reason.status = http.status();
+        return reason;
     } catch (...) {
-        return {.kind = Kind::BadAnswer};
+        return DownloadFailureReason{.kind = Kind::BadAnswer};
     }
 }
 

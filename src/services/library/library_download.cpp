@@ -77,10 +77,12 @@ QCoro::Task<DownloadedLibrary> LibraryDownload::run(std::shared_ptr<ApiService> 
     const RetryPolicy retry = options.retry;
 
     auto listsRequest = [api] { return api->getQuickResponseLists(); };
-    const auto listsAnswer = co_await withRetries<ResponseData<ImmutableList<QuickResponseCategoryData>>>(
-        listsRequest, retry);
+    const auto listsAnswer =
+        co_await withRetries<ResponseData<ImmutableList<QuickResponseCategoryData>>>(listsRequest,
+                                                                                     retry);
     checkAlive();
-    auto lists = std::make_shared<std::vector<QuickResponseCategoryData>>(listsAnswer.data.toVector());
+    auto lists =
+        std::make_shared<std::vector<QuickResponseCategoryData>>(listsAnswer.data.toVector());
 
     std::vector<Pending<ItemsAnswer>> itemRequests;
     itemRequests.reserve(lists->size());
@@ -171,8 +173,7 @@ QCoro::Task<DownloadedLibrary> LibraryDownload::run(std::shared_ptr<ApiService> 
 
         library.missingItems += total - arrivals->count;
         (*lists)[i] = list.copyWith({.children = QuickResponseDetailedData::List(arrivals->items)});
-        if (hooks.sessionCurrent())
-            progress->report({.categoriesDone = static_cast<int>(i) + 1});
+        if (hooks.sessionCurrent()) progress->report({.categoriesDone = static_cast<int>(i) + 1});
     }
 
     if (!hooks.sessionCurrent()) throw PlainFailure(kSessionNotMatchedText);

@@ -113,9 +113,8 @@ void QuickResponseRepository::editCategory(const QuickResponseCategoryData& edit
 
 void QuickResponseRepository::destroyCategory(std::int64_t listId) {
     _apply([listId](ListsVector& lists, bool) {
-        std::erase_if(lists, [listId](const QuickResponseCategoryData& list) {
-            return list.id() == listId;
-        });
+        std::erase_if(
+            lists, [listId](const QuickResponseCategoryData& list) { return list.id() == listId; });
         return true;
     });
 }

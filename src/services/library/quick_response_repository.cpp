@@ -94,11 +94,13 @@ QCoro::Task<DownloadedLibrary> QuickResponseRepository::_stagedDownload(
     const std::size_t journalStart = _journal.size();
     LibraryDownload::Hooks hooks{
         .alive = [alive] { return !alive.expired(); },
-        .sessionCurrent = [this, alive, session] { return !alive.expired() && _sessionIs(session); },
+        .sessionCurrent = [this, alive,
+                           session] { return !alive.expired() && _sessionIs(session); },
         .onProgress = std::move(onProgress),
-        .onDetailsFailure = [this, alive](const std::string& text) {
-            if (!alive.expired()) _recordError(text);
-        },
+        .onDetailsFailure =
+            [this, alive](const std::string& text) {
+                if (!alive.expired()) _recordError(text);
+            },
     };
     const LibraryDownload::Options options{.portionSize = _portionSize,
                                            .sequentialDetails = _sequentialDetails,
@@ -116,7 +118,8 @@ QCoro::Task<DownloadedLibrary> QuickResponseRepository::_stagedDownload(
     }
     if (!failure) {
         // Changes that came while the download ran may be missing from what it fetched.
-        for (std::size_t i = journalStart; i < _journal.size(); ++i) _journal[i](library.lists, true);
+        for (std::size_t i = journalStart; i < _journal.size(); ++i)
+            _journal[i](library.lists, true);
     }
     if (--_stagedDownloads == 0) _journal.clear();
     if (failure) std::rethrow_exception(failure);
@@ -203,7 +206,7 @@ QCoro::Task<bool> QuickResponseRepository::_loadStored() {
             _quickResponses.set(std::make_shared<const std::vector<Detailed>>(*responses));
         }
     }
-    co_return listsFound && responsesFound;
+    co_return listsFound&& responsesFound;
 }
 
 QCoro::Task<void> QuickResponseRepository::clear(bool isUpdate) {

@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QTimer>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -8,10 +8,14 @@ QString downloadFailureReasonText(const DownloadFailureReason& reason,
                                   const AppLocalizations& texts) {
     using Kind = DownloadFailureReason::Kind;
     switch (reason.kind) {
-        case Kind::NoAnswer: return texts.downloadNoAnswer();
-        case Kind::ServiceError: return texts.downloadServiceError().arg(reason.status.value_or(0));
-        case Kind::BadAnswer: return texts.downloadBadAnswer();
-        case Kind::Incomplete: return texts.itemsNotDownloaded().arg(reason.missingItems);
+        case Kind::NoAnswer:
+            return texts.downloadNoAnswer();
+        case Kind::ServiceError:
+            return texts.downloadServiceError().arg(reason.status.value_or(0));
+        case Kind::BadAnswer:
+            return texts.downloadBadAnswer();
+        case Kind::Incomplete:
+            return texts.itemsNotDownloaded().arg(reason.missingItems);
     }
     return texts.downloadBadAnswer();
 }
@@ -23,7 +27,8 @@ QString downloadFailedText(const DownloadFailureReason& reason, const AppLocaliz
 
 QString libraryNoticeText(const LibraryNotice& notice, const AppLocalizations& texts) {
     switch (notice.kind) {
-        case LibraryNotice::Kind::None: return {};
+        case LibraryNotice::Kind::None:
+            return {};
         case LibraryNotice::Kind::Incomplete:
             return texts.libraryIncomplete() + QStringLiteral(" (") +
                    downloadFailureReasonText(notice.reason, texts) + QStringLiteral(").");

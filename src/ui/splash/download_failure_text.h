@@ -9,7 +9,8 @@ namespace talvora {
 class AppLocalizations;
 
 // Why a download failed, as the tail of a sentence: "the service did not answer".
-QString downloadFailureReasonText(const DownloadFailureReason& reason, const AppLocalizations& texts);
+QString downloadFailureReasonText(const DownloadFailureReason& reason,
+                                  const AppLocalizations& texts);
 
 // "The library could not be downloaded: the service did not answer."
 QString downloadFailedText(const DownloadFailureReason& reason, const AppLocalizations& texts);

@@ -36,7 +36,9 @@ void InitialSplashScreen::bind(ProgressCubit& progress, QuickResponsesBloc& quic
     connect(this, &InitialSplashScreen::refreshRequested, this, [this] { detach(_refresh()); });
 }
 
-void InitialSplashScreen::setProgress(const DownloadProgress& progress) { _info->setProgress(progress); }
+void InitialSplashScreen::setProgress(const DownloadProgress& progress) {
+    _info->setProgress(progress);
+}
 
 QCoro::Task<void> InitialSplashScreen::_refresh() {
     QPointer<InitialSplashScreen> self(this);

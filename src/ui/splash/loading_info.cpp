@@ -96,7 +96,8 @@ void LoadingInfo::_relabel() {
     _details->setText(loadingDetails(_progress, texts));
     QPalette grey = _details->palette();
     const App* app = App::of(this);
-    grey.setColor(QPalette::WindowText, (app ? app->theme().theme() : lightTheme()).secondaryTextColor());
+    grey.setColor(QPalette::WindowText,
+                  (app ? app->theme().theme() : lightTheme()).secondaryTextColor());
     _details->setPalette(grey);
 }
 
