@@ -49,6 +49,8 @@ const TextRow kTexts[] = {
         {"enterQuestion", &AppLocalizations::enterQuestion, u"Enter a question for a neural network\nand press Enter", u"Insira uma pergunta para a rede neural\ne pressione Enter", u"Введите вопрос для нейросети\nи нажмите Enter"},
         {"modelHint", &AppLocalizations::modelHint, u"Model", u"Modelo", u"Модель"},
         {"defaultModelMark", &AppLocalizations::defaultModelMark, u"Default", u"Padrão", u"По умолчанию"},
+        {"liveUpdatesPaused", &AppLocalizations::liveUpdatesPaused, u"Live updates paused", u"Atualizações ao vivo pausadas", u"Обновления приостановлены"},
+        {"liveUpdatesPausedHint", &AppLocalizations::liveUpdatesPausedHint, u"Live updates are paused: the connection to the service is down. Changes made meanwhile are fetched when it is back.", u"As atualizações ao vivo estão pausadas: a conexão com o serviço caiu. As alterações feitas nesse meio tempo serão buscadas quando ela voltar.", u"Обновления в реальном времени приостановлены: нет связи с сервисом. Изменения, сделанные за это время, будут загружены, когда связь восстановится."},
 };
 
 TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
@@ -61,7 +63,7 @@ TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
         EXPECT_EQ((pt.*row.text)(), QString::fromUtf16(row.pt));
         EXPECT_EQ((ru.*row.text)(), QString::fromUtf16(row.ru));
     }
-    EXPECT_EQ(std::size(kTexts), 27u);
+    EXPECT_EQ(std::size(kTexts), 29u);
 }
 
 TEST(AppLocalizations, TheTwoMixedAlphabetTextsKeepTheirForeignFirstLetter) {

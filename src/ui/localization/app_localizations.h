@@ -46,6 +46,8 @@ public:
     virtual QString enterQuestion() const = 0;
     virtual QString modelHint() const = 0;
     virtual QString defaultModelMark() const = 0;
+    virtual QString liveUpdatesPaused() const = 0;
+    virtual QString liveUpdatesPausedHint() const = 0;
 };
 
 // The text set of a locale by its language code; region and script are ignored. Any language

@@ -35,6 +35,8 @@ public:
     QString enterQuestion() const override { return QStringLiteral("Enter a question for a neural network\nand press Enter"); }
     QString modelHint() const override { return QStringLiteral("Model"); }
     QString defaultModelMark() const override { return QStringLiteral("Default"); }
+    QString liveUpdatesPaused() const override { return QStringLiteral("Live updates paused"); }
+    QString liveUpdatesPausedHint() const override { return QStringLiteral("Live updates are paused: the connection to the service is down. Changes made meanwhile are fetched when it is back."); }
 };
 
 }  // namespace talvora

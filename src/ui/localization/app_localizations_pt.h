@@ -36,6 +36,8 @@ public:
     QString enterQuestion() const override { return QStringLiteral("Insira uma pergunta para a rede neural\ne pressione Enter"); }
     QString modelHint() const override { return QStringLiteral("Modelo"); }
     QString defaultModelMark() const override { return QStringLiteral("Padrão"); }
+    QString liveUpdatesPaused() const override { return QStringLiteral("Atualizações ao vivo pausadas"); }
+    QString liveUpdatesPausedHint() const override { return QStringLiteral("As atualizações ao vivo estão pausadas: a conexão com o serviço caiu. As alterações feitas nesse meio tempo serão buscadas quando ela voltar."); }
 };
 
 }  // namespace talvora

@@ -36,6 +36,8 @@ public:
     QString enterQuestion() const override { return QStringLiteral("Введите вопрос для нейросети\nи нажмите Enter"); }
     QString modelHint() const override { return QStringLiteral("Модель"); }
     QString defaultModelMark() const override { return QStringLiteral("По умолчанию"); }
+    QString liveUpdatesPaused() const override { return QStringLiteral("Обновления приостановлены"); }
+    QString liveUpdatesPausedHint() const override { return QStringLiteral("Обновления в реальном времени приостановлены: нет связи с сервисом. Изменения, сделанные за это время, будут загружены, когда связь восстановится."); }
 };
 
 }  // namespace talvora
