@@ -154,8 +154,9 @@ TEST(PusherClient, RefusedAuthorizationLeavesTheChannelUntilTheNextConnection) {
     std::vector<std::string> outcomes;
     QObject::connect(f.client.get(), &PusherClient::subscriptionFailed,
                      [&](const std::string& channel) { outcomes.push_back("failed " + channel); });
-    QObject::connect(f.client.get(), &PusherClient::subscribed,
-                     [&](const std::string& channel) { outcomes.push_back("subscribed " + channel); });
+    QObject::connect(f.client.get(), &PusherClient::subscribed, [&](const std::string& channel) {
+        outcomes.push_back("subscribed " + channel);
+    });
     test::await(f.client->connect());
     ASSERT_TRUE(test::spinUntil([&] {
         return f.client->channelState("private-v1.users.7") == PusherClient::ChannelState::Failed;
@@ -193,7 +194,8 @@ TEST(PusherClient, UnsubscribeSendsOneMessageAndStopsDelivery) {
 // A peer that accepts the socket but never confirms the connection, or closes it first.
 class UnconfirmingPeer : public QObject {
 public:
-    explicit UnconfirmingPeer(bool closeAtOnce) : _server("unconfirming", QWebSocketServer::NonSecureMode) {
+    explicit UnconfirmingPeer(bool closeAtOnce)
+        : _server("unconfirming", QWebSocketServer::NonSecureMode) {
         _server.listen(QHostAddress::LocalHost, 0);
         connect(&_server, &QWebSocketServer::newConnection, this, [this, closeAtOnce] {
             while (QWebSocket* socket = _server.nextPendingConnection()) {
@@ -235,8 +237,9 @@ TEST(PusherClient, AConnectionNeverConfirmedIsAFailedAttemptFollowedByAnother) {
         EXPECT_EQ(f.client->connectionState(), PusherClient::ConnectionState::Unavailable);
         ASSERT_FALSE(f.failures.empty());
         EXPECT_EQ(f.failures[0], c.failure);
-        ASSERT_TRUE(test::spinUntil([&] { return peer.connections >= 2 && f.failures.size() >= 2; }))
-            << "the usual reconnection follows";
+        ASSERT_TRUE(test::spinUntil([&] {
+            return peer.connections >= 2 && f.failures.size() >= 2;
+        })) << "the usual reconnection follows";
         EXPECT_TRUE(f.authorizer.socketIds.empty());
     }
 }

@@ -256,18 +256,19 @@ TEST_F(PusherServiceTest, ARefusedSubscriptionIsTriedAgainUntilGranted) {
         std::vector<std::string> waits;
         int refreshes;
     };
+    const auto authFault = [&](int status, int count) {
+        standIn.server.setFault(
+            {{"path", "broadcasting/auth"}, {"status", status}, {"count", count}});
+    };
     const Case cases[] = {
         {"the server refuses the subscribe twice", [&] { standIn.server.refuseSubscriptions(2); },
          "", {"20", "40"}, 0},
-        {"the endpoint fails twice",
-         [&] { standIn.server.setFault({{"path", "broadcasting/auth"}, {"status", 500}, {"count", 2}}); },
-         "", {"20", "40"}, 0},
-        {"the endpoint answers 401 once",
-         [&] { standIn.server.setFault({{"path", "broadcasting/auth"}, {"status", 401}, {"count", 1}}); },
-         "", {"20"}, 1},
+        {"the endpoint fails twice", [&] { authFault(500, 2); }, "", {"20", "40"}, 0},
+        {"the endpoint answers 401 once", [&] { authFault(401, 1); }, "", {"20"}, 1},
         {"the token has expired (403)", [] {}, "expired-token", {"20"}, 1},
     };
-    const std::string channel = PusherService::channelName(user);
+    const std::string retry = "[assistant log] pusher: subscription to " +
+                              PusherService::channelName(user) + " failed, trying again in ";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         standIn.server.clearFaults();
@@ -279,9 +280,10 @@ TEST_F(PusherServiceTest, ARefusedSubscriptionIsTriedAgainUntilGranted) {
         ASSERT_TRUE(test::spinUntil([&] { return h.subscribed(user); }));
         std::vector<std::string> waits;
         for (const auto& line : log.lines()) {
-            const std::string prefix = "[assistant log] pusher: subscription to " + channel +
-                                       " failed, trying again in ";
-            if (line.rfind(prefix, 0) == 0) waits.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 3));
+            // "... trying again in 20 ms" gives "20".
+            if (line.rfind(retry, 0) == 0) {
+                waits.push_back(line.substr(retry.size(), line.size() - retry.size() - 3));
+            }
         }
         EXPECT_EQ(waits, c.waits);
         EXPECT_EQ(h.session->refreshes, c.refreshes);
@@ -295,8 +297,8 @@ TEST_F(PusherServiceTest, AChannelNeverGrantedIsTriedAgainWithGrowingWaits) {
     Harness h(standIn, standIn.server.wsPort(), user + 1);  // our token, someone else's channel
     test::LogCapture log;
     test::await(h.service->start());
-    const std::string failed =
-        "pusher: subscription to " + PusherService::channelName(user + 1) + " failed, trying again in ";
+    const std::string failed = "pusher: subscription to " + PusherService::channelName(user + 1) +
+                               " failed, trying again in ";
     ASSERT_TRUE(test::spinUntil([&] { return log.contains(failed + "80 ms"); }));
     std::vector<std::string> steps;
     for (const auto& line : log.lines()) {
@@ -341,7 +343,8 @@ TEST_F(PusherServiceTest, TheReconnectLoopLogsOneLinePerChangeOfState) {
     // A closed port below the ephemeral range: the client's own outgoing sockets, which take
     // ephemeral ports, can never connect to themselves there.
     quint16 port = 0;
-    for (quint16 candidate = 20000 + QCoreApplication::applicationPid() % 5000; port == 0; ++candidate) {
+    const auto first = static_cast<quint16>(20000 + QCoreApplication::applicationPid() % 5000);
+    for (quint16 candidate = first; port == 0; ++candidate) {
         QTcpServer probe;
         if (probe.listen(QHostAddress::LocalHost, candidate)) port = candidate;
     }

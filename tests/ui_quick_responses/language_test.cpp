@@ -88,7 +88,8 @@ TEST(QuickResponsesLanguageTest, TheTopBarSaysWhenLiveUpdatesArePaused) {
     Observable<bool> paused(true);
     QuickResponsesScreen* screen = nullptr;
     App app{[&](Screen) -> QWidget* {
-        screen = new QuickResponsesScreen({quickResponses, showItem, gpt, progress, library, &paused});
+        screen =
+            new QuickResponsesScreen({quickResponses, showItem, gpt, progress, library, &paused});
         return screen;
     }};
     app.resize(960, 700);

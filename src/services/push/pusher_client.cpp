@@ -64,8 +64,7 @@ PusherClient::PusherClient(PusherClientOptions options, FailureHandler onFailure
     QObject::connect(&_activityTimer, &QTimer::timeout, this, &PusherClient::_onActivityTimeout);
     QObject::connect(&_pongTimer, &QTimer::timeout, this, &PusherClient::_onPongTimeout);
     QObject::connect(&_reconnectTimer, &QTimer::timeout, this, &PusherClient::_open);
-    QObject::connect(&_establishTimer, &QTimer::timeout, this,
-                     &PusherClient::_onEstablishTimeout);
+    QObject::connect(&_establishTimer, &QTimer::timeout, this, &PusherClient::_onEstablishTimeout);
 }
 
 PusherClient::~PusherClient() {

@@ -118,11 +118,11 @@ void PusherService::initChannel(std::int64_t userId, const std::string& accessTo
     printToLog("!!! INIT CHANNEL " + std::to_string(userId));
     const std::string name = channelName(userId);
     if (_client) {
-        _client->addPrivateChannel(name, [this, userId, accessToken](std::string socketId,
-                                                                      std::string channel) {
-            return _authorize(std::move(socketId), std::move(channel),
-                              _accessTokenFor(userId, accessToken));
-        });
+        _client->addPrivateChannel(
+            name, [this, userId, accessToken](std::string socketId, std::string channel) {
+                return _authorize(std::move(socketId), std::move(channel),
+                                  _accessTokenFor(userId, accessToken));
+            });
     }
     _channels.push_back(name);
 }
@@ -295,7 +295,8 @@ void PusherService::_connectClient(PusherClient* client) {
                 _resubscribeTimer.stop();
                 _onChannelDown();
             });
-    connect(client, &PusherClient::subscribed, this, [this](const std::string&) { _onSubscribed(); });
+    connect(client, &PusherClient::subscribed, this,
+            [this](const std::string&) { _onSubscribed(); });
     connect(client, &PusherClient::subscriptionFailed, this,
             [this](const std::string& channel) { _onSubscriptionFailed(channel); });
 }
@@ -373,7 +374,8 @@ QCoro::Task<void> PusherService::_resubscribe() {
     // Without a connection the next establishment subscribes.
     if (client->connectionState() != PusherClient::ConnectionState::Connected) co_return;
     for (const auto& name : std::vector<std::string>(_channels)) {
-        if (client->channelState(name) == PusherClient::ChannelState::Failed) client->subscribe(name);
+        const bool failed = client->channelState(name) == PusherClient::ChannelState::Failed;
+        if (failed) client->subscribe(name);
     }
 }
 
