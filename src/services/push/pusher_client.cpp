@@ -95,7 +95,10 @@ void PusherClient::disconnect() {
         _closingOnPurpose = true;
         _socket->close();
     }
+    QPointer<PusherClient> self(this);
     _setState(ConnectionState::Disconnected);
+    // Whoever waits on connect() must not wait for a socket that is going away.
+    if (self) _endFirstAttempt();
 }
 
 void PusherClient::_open() {

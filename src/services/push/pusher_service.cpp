@@ -109,7 +109,8 @@ QCoro::Task<void> PusherService::start() {
             }
         });
         co_await client->connect();
-        if (!self) co_return;
+        // A later start may have replaced this client meanwhile.
+        if (!self || _client.get() != client) co_return;
         printToLog("pusher: client connected");
     }
 }
