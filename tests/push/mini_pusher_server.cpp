@@ -2,11 +2,11 @@
 
 namespace talvora::test {
 
-MiniPusherServer::MiniPusherServer(std::optional<QSslConfiguration> tls) {
+MiniPusherServer::MiniPusherServer(std::optional<QSslConfiguration> tls, quint16 port) {
     _server = std::make_unique<QWebSocketServer>(
         "mini-pusher", tls ? QWebSocketServer::SecureMode : QWebSocketServer::NonSecureMode);
     if (tls) _server->setSslConfiguration(*tls);
-    _server->listen(QHostAddress::LocalHost, 0);
+    _server->listen(QHostAddress::LocalHost, port);
     connect(_server.get(), &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket* socket = _server->nextPendingConnection()) {
             _clients.push_back(socket);

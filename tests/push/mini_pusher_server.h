@@ -16,7 +16,9 @@ namespace talvora::test {
 // answers pings, when it closes. Records what clients send.
 class MiniPusherServer : public QObject {
 public:
-    explicit MiniPusherServer(std::optional<QSslConfiguration> tls = std::nullopt);
+    // Port 0 takes any free port.
+    explicit MiniPusherServer(std::optional<QSslConfiguration> tls = std::nullopt,
+                              quint16 port = 0);
 
     quint16 port() const { return _server->serverPort(); }
 

@@ -151,6 +151,12 @@ TEST(PusherClient, RefusedAuthorizationLeavesTheChannelUntilTheNextConnection) {
     MiniPusherServer server;
     Fixture f(server, optionsFor(server));
     f.authorizer.refuse = true;
+    std::vector<std::string> outcomes;
+    QObject::connect(f.client.get(), &PusherClient::subscriptionFailed,
+                     [&](const std::string& channel) { outcomes.push_back("failed " + channel); });
+    QObject::connect(f.client.get(), &PusherClient::subscribed, [&](const std::string& channel) {
+        outcomes.push_back("subscribed " + channel);
+    });
     test::await(f.client->connect());
     ASSERT_TRUE(test::spinUntil([&] {
         return f.client->channelState("private-v1.users.7") == PusherClient::ChannelState::Failed;
@@ -159,6 +165,17 @@ TEST(PusherClient, RefusedAuthorizationLeavesTheChannelUntilTheNextConnection) {
     f.authorizer.refuse = false;
     server.closeAll(QWebSocketProtocol::CloseCodeNormal);
     ASSERT_TRUE(test::spinUntil([&] { return server.receivedEvents("pusher:subscribe").size() == 1; }));
+    ASSERT_TRUE(test::spinUntil([&] { return outcomes.size() == 2; }));
+
+    // A server that refuses the subscribe by name.
+    server.sendToAll({{"event", "pusher:subscription_error"},
+                      {"channel", "private-v1.users.7"},
+                      {"data", R"({"type":"AuthError","status":403})"}});
+    ASSERT_TRUE(test::spinUntil([&] { return outcomes.size() == 3; }));
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"failed private-v1.users.7",
+                                                  "subscribed private-v1.users.7",
+                                                  "failed private-v1.users.7"}));
+    EXPECT_EQ(f.client->channelState("private-v1.users.7"), PusherClient::ChannelState::Failed);
 }
 
 TEST(PusherClient, UnsubscribeSendsOneMessageAndStopsDelivery) {
@@ -172,6 +189,59 @@ TEST(PusherClient, UnsubscribeSendsOneMessageAndStopsDelivery) {
     server.sendToAll({{"event", "quickResponse"}, {"channel", "private-v1.users.7"}, {"data", "{}"}});
     test::spinUntil([] { return false; }, 200);
     EXPECT_TRUE(f.events.empty());
+}
+
+// A peer that accepts the socket but never confirms the connection, or closes it first.
+class UnconfirmingPeer : public QObject {
+public:
+    explicit UnconfirmingPeer(bool closeAtOnce)
+        : _server("unconfirming", QWebSocketServer::NonSecureMode) {
+        _server.listen(QHostAddress::LocalHost, 0);
+        connect(&_server, &QWebSocketServer::newConnection, this, [this, closeAtOnce] {
+            while (QWebSocket* socket = _server.nextPendingConnection()) {
+                ++connections;
+                socket->setParent(this);
+                if (closeAtOnce) socket->close(QWebSocketProtocol::CloseCodeNormal);
+            }
+        });
+    }
+    quint16 port() const { return _server.serverPort(); }
+    int connections = 0;
+
+private:
+    QWebSocketServer _server;
+};
+
+TEST(PusherClient, AConnectionNeverConfirmedIsAFailedAttemptFollowedByAnother) {
+    struct Case {
+        const char* name;
+        bool closeAtOnce;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"silent", false,
+         "pusher: connection failed: the server did not confirm the connection within 0.2 s"},
+        {"closes", true,
+         "pusher: connection failed: closed by the server with code 1000 before it confirmed the "
+         "connection"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnconfirmingPeer peer(c.closeAtOnce);
+        MiniPusherServer unused;
+        auto options = optionsFor(unused);
+        options.port = peer.port();
+        options.establishTimeout = 200ms;
+        Fixture f(unused, options);
+        test::await(f.client->connect());
+        EXPECT_EQ(f.client->connectionState(), PusherClient::ConnectionState::Unavailable);
+        ASSERT_FALSE(f.failures.empty());
+        EXPECT_EQ(f.failures[0], c.failure);
+        ASSERT_TRUE(test::spinUntil([&] {
+            return peer.connections >= 2 && f.failures.size() >= 2;
+        })) << "the usual reconnection follows";
+        EXPECT_TRUE(f.authorizer.socketIds.empty());
+    }
 }
 
 TEST(PusherClient, UnreachableServerReportsAFailureAndKeepsTrying) {

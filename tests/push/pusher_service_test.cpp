@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+
 #include "core/failure_handler.h"
+#include "core/logger.h"
 #include "core/locator.h"
 #include "devserver_process.h"
 #include "mini_pusher_server.h"
@@ -38,7 +41,21 @@ public:
     QCoro::Task<void> saveAuthFieldsData(AuthRequest) override { co_return; }
     QCoro::Task<std::optional<AuthRequest>> readAuthFieldsData() override { co_return std::nullopt; }
     QCoro::Task<TokenRecord> readToken() override { co_return token.value(); }
-    QCoro::Task<void> refresh() override { co_return; }
+    // Counts the refreshes; with `renewed` set, a refresh makes that token current.
+    int refreshes = 0;
+    std::optional<std::string> renewed;
+    QCoro::Task<void> refresh() override {
+        ++refreshes;
+        printToLog("test: token refreshed");
+        if (renewed) {
+            const auto current = token.value();
+            token.set(AuthResponseData::fromJson({{"cabinetUserId", current->cabinetUserId()},
+                                                  {"accessToken", *renewed},
+                                                  {"refreshToken", "r2"},
+                                                  {"cabinetUserIsAdmin", false}}));
+        }
+        co_return;
+    }
     QCoro::Task<void> removeToken() override { co_return; }
 };
 
@@ -90,16 +107,28 @@ AuthResponseData tokenFor(std::int64_t userId, const std::string& accessToken) {
                                        {"cabinetUserIsAdmin", false}});
 }
 
+// Short waits; a grace no test outlasts unless it shortens it.
+PusherTimings testTimings() {
+    PusherTimings timings;
+    timings.reconnectDelay = 50ms;
+    timings.establishTimeout = 5s;
+    timings.resubscribeFirst = 20ms;
+    timings.resubscribeCeiling = 200ms;
+    timings.pausedGrace = 1h;
+    return timings;
+}
+
 struct Harness {
-    Harness(const StandIn& standIn, int wsPort, std::int64_t userId) : registry("nix") {
+    Harness(const StandIn& standIn, int wsPort, std::int64_t userId,
+            PusherTimings timings = testTimings(), std::string accessToken = {})
+        : registry("nix") {
         library = std::make_shared<RecordingLibrary>();
         registry.registerSingleton<IQuickResponseRepository>([this] { return library; });
         session = std::make_shared<FakeSession>();
-        session->token.set(tokenFor(userId, standIn.token));
+        session->token.set(tokenFor(userId, accessToken.empty() ? standIn.token : accessToken));
         BuildSettings settings = standIn.server.buildSettings();
         settings.realtimePort = wsPort;
-        service = std::make_unique<PusherService>(session, settings, registry);
-        service->setReconnectDelay(50ms);
+        service = std::make_unique<PusherService>(session, settings, registry, timings);
         setGlobalFailureHandler([this](std::exception_ptr failure) {
             try {
                 std::rethrow_exception(failure);
@@ -113,6 +142,16 @@ struct Harness {
     PusherClient::ChannelState channelState(std::int64_t userId) const {
         return service->client()->channelState(PusherService::channelName(userId))
             .value_or(PusherClient::ChannelState::Initial);
+    }
+    bool subscribed(std::int64_t userId) const {
+        return channelState(userId) == PusherClient::ChannelState::Subscribed;
+    }
+    std::vector<std::string> resyncs() const {
+        std::vector<std::string> found;
+        for (const auto& call : library->calls) {
+            if (call.rfind("resyncAfterGap ", 0) == 0) found.push_back(call);
+        }
+        return found;
     }
 
     ServiceLocator registry;
@@ -167,24 +206,177 @@ TEST_F(PusherServiceTest, StartLogsItsLinesAndAnEditReachesTheLibrary) {
     EXPECT_TRUE(h.failures.empty());
 }
 
-TEST_F(PusherServiceTest, AServerSideCloseIsFollowedByAResubscription) {
+// Every subscription after a gap asks the library to catch up with what the gap missed; the
+// first of a session does not (the sign-in downloads the library anyway).
+TEST_F(PusherServiceTest, AResubscriptionAfterAGapResyncsTheLibraryButTheFirstDoesNot) {
     Harness h(standIn, standIn.server.wsPort(), user);
+    std::vector<bool> paused;
+    h.service->livePaused().addListener([&](const bool& value) { paused.push_back(value); });
     test::await(h.service->start());
-    ASSERT_TRUE(test::spinUntil(
-        [&] { return h.channelState(user) == PusherClient::ChannelState::Subscribed; }));
+    ASSERT_TRUE(test::spinUntil([&] { return h.subscribed(user); }));
+    EXPECT_TRUE(h.resyncs().empty());
+
     const std::string socketBefore = h.service->client()->socketId();
-    standIn.call("POST", "admin/realtime/drop", {{"userId", user}, {"closeCode", 1000}});
+    standIn.server.dropRealtime(user, 1000);
+    ASSERT_TRUE(test::spinUntil([&] { return h.resyncs().size() == 1; }));
+    EXPECT_NE(h.service->client()->socketId(), socketBefore);
+    EXPECT_TRUE(h.subscribed(user));
+    const long gap = std::stol(h.resyncs()[0].substr(std::string("resyncAfterGap ").size()));
+    EXPECT_GE(gap, 45) << "the gap spans the reconnect delay (coarse timers may fire 5% early)";
+
+    standIn.server.dropRealtime(user, 4200);  // reconnects at once: still a gap
+    ASSERT_TRUE(test::spinUntil([&] { return h.resyncs().size() == 2; }));
+
+    // A new token for the same operator makes a new client in the same session.
+    test::await(h.service->start());
+    ASSERT_TRUE(test::spinUntil([&] { return h.resyncs().size() == 3; }));
+    EXPECT_EQ(h.service->channels().size(), 1u);
+    EXPECT_EQ(h.service->listenerCount(), 2u);
+
+    // Signed out and in again: a new session, whose first subscription is not after a gap.
+    test::await(h.service->clear());
+    test::await(h.service->start());
+    ASSERT_TRUE(test::spinUntil([&] { return h.subscribed(user); }));
+    standIn.server.createList(user, {{"name", "After sign-in"}});
     ASSERT_TRUE(test::spinUntil([&] {
-        return h.service->client()->socketId() != socketBefore &&
-               h.channelState(user) == PusherClient::ChannelState::Subscribed;
+        return !h.library->calls.empty() && h.library->calls.back() == "addCategory After sign-in";
     }));
+    EXPECT_EQ(h.resyncs().size(), 3u);
+    EXPECT_TRUE(paused.empty()) << "reconnections within the grace do not show live updates paused";
+    EXPECT_TRUE(h.failures.empty());
 }
 
-TEST_F(PusherServiceTest, AnotherOperatorsChannelIsRefused) {
+// A refused or failed subscription is tried again after 20, then 40 ms (the test's backoff), each
+// time with a new authorization; a refusal for the token refreshes it first.
+TEST_F(PusherServiceTest, ARefusedSubscriptionIsTriedAgainUntilGranted) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string accessToken;  // empty: the valid one
+        std::vector<std::string> waits;
+        int refreshes;
+    };
+    const auto authFault = [&](int status, int count) {
+        standIn.server.setFault(
+            {{"path", "broadcasting/auth"}, {"status", status}, {"count", count}});
+    };
+    const Case cases[] = {
+        {"the server refuses the subscribe twice", [&] { standIn.server.refuseSubscriptions(2); },
+         "", {"20", "40"}, 0},
+        {"the endpoint fails twice", [&] { authFault(500, 2); }, "", {"20", "40"}, 0},
+        {"the endpoint answers 401 once", [&] { authFault(401, 1); }, "", {"20"}, 1},
+        {"the token has expired (403)", [] {}, "expired-token", {"20"}, 1},
+    };
+    const std::string retry = "[assistant log] pusher: subscription to " +
+                              PusherService::channelName(user) + " failed, trying again in ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standIn.server.clearFaults();
+        c.arrange();
+        Harness h(standIn, standIn.server.wsPort(), user, testTimings(), c.accessToken);
+        h.session->renewed = standIn.token;
+        test::LogCapture log;
+        test::await(h.service->start());
+        ASSERT_TRUE(test::spinUntil([&] { return h.subscribed(user); }));
+        std::vector<std::string> waits;
+        for (const auto& line : log.lines()) {
+            // "... trying again in 20 ms" gives "20".
+            if (line.rfind(retry, 0) == 0) {
+                waits.push_back(line.substr(retry.size(), line.size() - retry.size() - 3));
+            }
+        }
+        EXPECT_EQ(waits, c.waits);
+        EXPECT_EQ(h.session->refreshes, c.refreshes);
+        EXPECT_TRUE(h.resyncs().empty()) << "still the first subscription of the session";
+        EXPECT_FALSE(log.contains(standIn.token)) << "no token in the log";
+        EXPECT_TRUE(h.failures.empty());
+    }
+}
+
+TEST_F(PusherServiceTest, AChannelNeverGrantedIsTriedAgainWithGrowingWaits) {
     Harness h(standIn, standIn.server.wsPort(), user + 1);  // our token, someone else's channel
+    test::LogCapture log;
     test::await(h.service->start());
-    ASSERT_TRUE(test::spinUntil(
-        [&] { return h.channelState(user + 1) == PusherClient::ChannelState::Failed; }));
+    const std::string failed = "pusher: subscription to " + PusherService::channelName(user + 1) +
+                               " failed, trying again in ";
+    ASSERT_TRUE(test::spinUntil([&] { return log.contains(failed + "80 ms"); }));
+    std::vector<std::string> steps;
+    for (const auto& line : log.lines()) {
+        if (line.find("refused with status") != std::string::npos) steps.push_back("refused");
+        if (line.find("token refreshed") != std::string::npos) steps.push_back("refresh");
+        if (line.find(failed) != std::string::npos) {
+            steps.push_back(line.substr(line.find(failed) + failed.size()));
+            if (steps.back() == "80 ms") break;
+        }
+    }
+    // Each 403 refreshes the token before the next try.
+    EXPECT_EQ(steps, (std::vector<std::string>{"refused", "20 ms", "refresh", "refused", "40 ms",
+                                               "refresh", "refused", "80 ms"}));
+    EXPECT_NE(h.channelState(user + 1), PusherClient::ChannelState::Subscribed);
+}
+
+TEST_F(PusherServiceTest, LiveUpdatesShowPausedAfterTheGraceOnlyWhileSignedIn) {
+    auto timings = testTimings();
+    timings.pausedGrace = 30ms;
+    Harness h(standIn, standIn.server.wsPort(), user, timings);
+    std::vector<bool> seen;
+    h.service->livePaused().addListener([&](const bool& value) { seen.push_back(value); });
+    const auto paused = [&] { return h.service->livePaused().value(); };
+
+    standIn.server.setFault({{"path", "broadcasting/auth"}, {"status", 500}});
+    test::await(h.service->start());
+    ASSERT_TRUE(test::spinUntil(paused));
+    standIn.server.clearFaults();
+    ASSERT_TRUE(test::spinUntil([&] { return !paused(); }));
+    EXPECT_TRUE(h.subscribed(user));
+
+    standIn.server.setFault({{"path", "broadcasting/auth"}, {"status", 500}});
+    standIn.server.dropRealtime(user, 1000);
+    ASSERT_TRUE(test::spinUntil(paused));
+    test::await(h.service->clear());
+    EXPECT_FALSE(paused()) << "signed out, nothing is paused";
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
+}
+
+// Offline, the reconnect loop writes the first failure and then only changes of state.
+TEST_F(PusherServiceTest, TheReconnectLoopLogsOneLinePerChangeOfState) {
+    // A closed port below the ephemeral range: the client's own outgoing sockets, which take
+    // ephemeral ports, can never connect to themselves there.
+    quint16 port = 0;
+    const auto first = static_cast<quint16>(20000 + QCoreApplication::applicationPid() % 5000);
+    for (quint16 candidate = first; port == 0; ++candidate) {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, candidate)) port = candidate;
+    }
+    auto timings = testTimings();
+    timings.reconnectDelay = 20ms;
+    Harness h(standIn, port, user, timings);
+    test::LogCapture log;
+    test::await(h.service->start());
+    int attempts = 0;
+    QObject::connect(h.service->client(), &PusherClient::connectionStateChanged,
+                     [&](PusherClient::ConnectionState state) {
+                         if (state == PusherClient::ConnectionState::Unavailable) ++attempts;
+                     });
+    ASSERT_TRUE(test::spinUntil([&] { return attempts >= 5; }));
+
+    test::MiniPusherServer peer(std::nullopt, port);
+    ASSERT_TRUE(test::spinUntil([&] { return h.subscribed(user); }));
+    peer.closeAll(QWebSocketProtocol::CloseCodeNormal);
+    ASSERT_TRUE(test::spinUntil([&] { return h.resyncs().size() == 1; }));
+
+    std::vector<std::string> connection;
+    for (const auto& line : log.lines()) {
+        if (line.find("pusher: conn") != std::string::npos) connection.push_back(line);
+    }
+    ASSERT_EQ(connection.size(), 4u) << log.joined();
+    EXPECT_EQ(connection[0].rfind("[assistant log] pusher: connection failed: ", 0), 0u);
+    EXPECT_EQ(connection[1].rfind("[assistant log] pusher: connected again after ", 0), 0u);
+    EXPECT_EQ(connection[2],
+              "[assistant log] pusher: connection lost (closed by the server with code 1000), "
+              "reconnecting");
+    EXPECT_EQ(connection[3], "[assistant log] pusher: connected again");
+    EXPECT_TRUE(h.failures.empty()) << "nothing goes to the failure handler, so no stack trace";
 }
 
 // The dispatch of event data to the library, over a peer that lets the test send any text.

@@ -66,9 +66,11 @@ public:
         _journal->entries.push_back("push cleared");
         co_return;
     }
+    Observable<bool>& livePaused() override { return _paused; }
 
 private:
     std::shared_ptr<StoreJournal> _journal;
+    Observable<bool> _paused{false};
 };
 
 }  // namespace talvora::test

@@ -49,6 +49,17 @@ const TextRow kTexts[] = {
         {"enterQuestion", &AppLocalizations::enterQuestion, u"Enter a question for a neural network\nand press Enter", u"Insira uma pergunta para a rede neural\ne pressione Enter", u"Введите вопрос для нейросети\nи нажмите Enter"},
         {"modelHint", &AppLocalizations::modelHint, u"Model", u"Modelo", u"Модель"},
         {"defaultModelMark", &AppLocalizations::defaultModelMark, u"Default", u"Padrão", u"По умолчанию"},
+        {"liveUpdatesPaused", &AppLocalizations::liveUpdatesPaused, u"Live updates paused", u"Atualizações ao vivo pausadas", u"Обновления приостановлены"},
+        {"liveUpdatesPausedHint", &AppLocalizations::liveUpdatesPausedHint, u"Live updates are paused: the connection to the service is down. Changes made meanwhile are fetched when it is back.", u"As atualizações ao vivo estão pausadas: a conexão com o serviço caiu. As alterações feitas nesse meio tempo serão buscadas quando ela voltar.", u"Обновления в реальном времени приостановлены: нет связи с сервисом. Изменения, сделанные за это время, будут загружены, когда связь восстановится."},
+        {"retry", &AppLocalizations::retry, u"Retry", u"Tentar novamente", u"Повторить"},
+        {"libraryNotDownloaded", &AppLocalizations::libraryNotDownloaded, u"The library could not be downloaded", u"Não foi possível baixar a biblioteca", u"Не удалось загрузить библиотеку"},
+        {"libraryNotUpdated", &AppLocalizations::libraryNotUpdated, u"The library could not be updated", u"Não foi possível atualizar a biblioteca", u"Не удалось обновить библиотеку"},
+        {"savedCopyShown", &AppLocalizations::savedCopyShown, u"the saved copy is shown", u"a cópia salva é exibida", u"показана сохранённая копия"},
+        {"libraryIncomplete", &AppLocalizations::libraryIncomplete, u"The library is incomplete", u"A biblioteca está incompleta", u"Библиотека загружена не полностью"},
+        {"itemsNotDownloaded", &AppLocalizations::itemsNotDownloaded, u"items not downloaded: %1", u"itens não baixados: %1", u"не загружено элементов: %1"},
+        {"downloadNoAnswer", &AppLocalizations::downloadNoAnswer, u"the service did not answer", u"o serviço não respondeu", u"сервис не ответил"},
+        {"downloadServiceError", &AppLocalizations::downloadServiceError, u"the service answered with error %1", u"o serviço respondeu com o erro %1", u"сервис ответил ошибкой %1"},
+        {"downloadBadAnswer", &AppLocalizations::downloadBadAnswer, u"the service's answer could not be read", u"não foi possível ler a resposta do serviço", u"не удалось прочитать ответ сервиса"},
 };
 
 TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
@@ -61,7 +72,7 @@ TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
         EXPECT_EQ((pt.*row.text)(), QString::fromUtf16(row.pt));
         EXPECT_EQ((ru.*row.text)(), QString::fromUtf16(row.ru));
     }
-    EXPECT_EQ(std::size(kTexts), 27u);
+    EXPECT_EQ(std::size(kTexts), 38u);
 }
 
 TEST(AppLocalizations, TheTwoMixedAlphabetTextsKeepTheirForeignFirstLetter) {

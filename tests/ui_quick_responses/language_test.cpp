@@ -11,6 +11,7 @@
 #include "app/quick_responses/show_item_bloc.h"
 #include "test_support.h"
 #include "ui/screens/quick_responses/gpt_screen.h"
+#include "ui/screens/quick_responses/live_updates_indicator.h"
 #include "ui/screens/quick_responses/quick_responses_screen.h"
 #include "ui/screens/quick_responses/quick_responses_search_view.h"
 #include "ui/shell/app.h"
@@ -73,6 +74,45 @@ TEST(QuickResponsesLanguageTest, AChangeOfLanguageRelabelsTheScreenAtOnce) {
     EXPECT_EQ(results->nothingFound()->text(), QString::fromUtf8("Nada foi encontrado na árvore para a solicitação"));
     EXPECT_EQ(tabs(), QStringList({QString::fromUtf8("Respostas rápidas"), QString::fromUtf8("Rede neural")}));
     searchController().text().set("");
+}
+
+TEST(QuickResponsesLanguageTest, TheTopBarSaysWhenLiveUpdatesArePaused) {
+    searchController().text().set("");
+    auto library = std::make_shared<test::FixedLibrary>();
+    library->setLists({});
+    QuickResponsesBloc quickResponses(library);
+    ShowItemBloc showItem;
+    ProgressCubit progress;
+    GPTCubit gpt(std::make_shared<test::FixedBots>(std::vector<Bot>{}));
+    test::await(gpt.start());
+    Observable<bool> paused(true);
+    QuickResponsesScreen* screen = nullptr;
+    App app{[&](Screen) -> QWidget* {
+        screen =
+            new QuickResponsesScreen({quickResponses, showItem, gpt, progress, library, &paused});
+        return screen;
+    }};
+    app.resize(960, 700);
+    app.show();
+    quickResponses.add(QuickResponsesInitialLoadingEvent{});
+    ASSERT_TRUE(test::spinUntil([&] { return screen->view() && screen->view()->body(); }));
+    auto* indicator = screen->view()->findChild<LiveUpdatesIndicator*>();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_TRUE(indicator->isVisible()) << "paused before the view was made";
+    EXPECT_EQ(indicator->text(), "Live updates paused");
+    EXPECT_TRUE(indicator->toolTip().startsWith("Live updates are paused: the connection"));
+    EXPECT_LE(indicator->height(), screen->view()->searchField()->height()) << "small";
+
+    paused.set(false);
+    EXPECT_FALSE(indicator->isVisible());
+    app.setLocale("ru");
+    paused.set(true);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_EQ(indicator->text(), QString::fromUtf8("Обновления приостановлены"));
+    EXPECT_TRUE(indicator->toolTip().startsWith(QString::fromUtf8("Обновления в реальном времени")));
+
+    delete screen;
+    paused.set(false);  // the gone view no longer listens
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/auth/auth_success.h"
 #include "core/async.h"
 #include "services/library/i_quick_response_repository.h"
+#include "services/push/i_pusher_service.h"
 #include "services/session/i_authorization_repository.h"
 
 namespace talvora {
@@ -69,6 +70,11 @@ ErrorLogsCubit& BlocWrapper::errorLogsCubit() {
                                                               : std::make_shared<ErrorLogsCubit>();
     }
     return *_errorLogs;
+}
+
+Observable<bool>& BlocWrapper::livePaused() {
+    if (!_push && _registry.isRegistered<IPusherService>()) _push = _registry.get<IPusherService>();
+    return _push ? _push->livePaused() : _neverPaused;
 }
 
 void BlocWrapper::_mountSignInListener() {

@@ -11,8 +11,11 @@
 #include "app/settings/settings_cubit.h"
 #include "core/error_logs_cubit.h"
 #include "core/locator.h"
+#include "core/observable.h"
 
 namespace talvora {
+
+class IPusherService;
 
 // The seven state holders of the views, each made at its first lookup and closed when the
 // wrapper goes away, and the two listeners that tie them together: a sign-in starts the library
@@ -34,6 +37,8 @@ public:
     SettingsCubit& settingsCubit();
     GPTCubit& gptCubit();
     ErrorLogsCubit& errorLogsCubit();
+    // Live updates paused, as the push channel says; never without one.
+    Observable<bool>& livePaused();
 
     // The holder of that type: get<GPTCubit>(), get<SettingsCubit>(), ...
     template <class T>
@@ -63,6 +68,8 @@ private:
     std::shared_ptr<SettingsCubit> _settings;
     std::shared_ptr<GPTCubit> _gpt;
     std::shared_ptr<ErrorLogsCubit> _errorLogs;
+    std::shared_ptr<IPusherService> _push;
+    Observable<bool> _neverPaused{false};
 };
 
 }  // namespace talvora

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/observable.h"
+
 namespace talvora {
 
 // The operator's private real-time channel: opened after sign-in, closed at sign-out.
@@ -18,6 +20,9 @@ public:
     virtual void initChannel(std::int64_t userId, const std::string& accessToken) = 0;
     // Unsubscribes and forgets the channels and handlers.
     virtual QCoro::Task<void> clear() = 0;
+    // Live updates are paused: signed in, but the channel has not been subscribed for longer
+    // than a short grace. False while signed out.
+    virtual Observable<bool>& livePaused() = 0;
 };
 
 }  // namespace talvora

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QUrlQuery>
 
+#include <sstream>
+
 #include <nlohmann/json.hpp>
 
 #include "core/async.h"
@@ -58,9 +60,11 @@ PusherClient::PusherClient(PusherClientOptions options, FailureHandler onFailure
     _activityTimer.setSingleShot(true);
     _pongTimer.setSingleShot(true);
     _reconnectTimer.setSingleShot(true);
+    _establishTimer.setSingleShot(true);
     QObject::connect(&_activityTimer, &QTimer::timeout, this, &PusherClient::_onActivityTimeout);
     QObject::connect(&_pongTimer, &QTimer::timeout, this, &PusherClient::_onPongTimeout);
     QObject::connect(&_reconnectTimer, &QTimer::timeout, this, &PusherClient::_open);
+    QObject::connect(&_establishTimer, &QTimer::timeout, this, &PusherClient::_onEstablishTimeout);
 }
 
 PusherClient::~PusherClient() {
@@ -84,13 +88,17 @@ QCoro::Task<void> PusherClient::connect() {
 void PusherClient::disconnect() {
     _stopped = true;
     _reconnectTimer.stop();
+    _establishTimer.stop();
     _activityTimer.stop();
     _pongTimer.stop();
     if (_socket) {
         _closingOnPurpose = true;
         _socket->close();
     }
+    QPointer<PusherClient> self(this);
     _setState(ConnectionState::Disconnected);
+    // Whoever waits on connect() must not wait for a socket that is going away.
+    if (self) _endFirstAttempt();
 }
 
 void PusherClient::_open() {
@@ -112,6 +120,7 @@ void PusherClient::_open() {
                      &PusherClient::_onSocketError);
     _setState(ConnectionState::Connecting);
     _socket->open(QNetworkRequest(_options.url()));
+    _establishTimer.start(_options.establishTimeout);
 }
 
 void PusherClient::_setState(ConnectionState state) {
@@ -154,11 +163,30 @@ void PusherClient::_onTextMessage(const QString& text) {
                                      ? std::to_string(data["code"].get<int>())
                                      : std::string("none");
         printToLog("pusher: server error " + code + ": " + text);
+        // Servers refuse a subscribe with an error that names no channel: it answers the
+        // subscribe messages still waiting for their answer.
+        std::vector<std::string> waiting;
+        for (const auto& channel : _channels) {
+            if (channel.awaitingAnswer) waiting.push_back(channel.name);
+        }
+        QPointer<PusherClient> self(this);
+        for (const auto& name : waiting) {
+            if (Channel* channel = _channel(name)) _failChannel(*channel);
+            if (!self) return;
+        }
     } else if (message.contains("channel") && message["channel"].is_string()) {
         Channel* channel = _channel(message["channel"].get<std::string>());
         if (!channel) return;
         if (event == "pusher_internal:subscription_succeeded") {
+            // A late answer must not bring back a channel unsubscribed meanwhile.
+            if (channel->state == ChannelState::Unsubscribed) return;
             channel->state = ChannelState::Subscribed;
+            channel->awaitingAnswer = false;
+            emit subscribed(channel->name);
+            return;
+        }
+        if (event == "pusher:subscription_error") {
+            if (channel->state != ChannelState::Unsubscribed) _failChannel(*channel);
             return;
         }
         if (channel->state == ChannelState::Unsubscribed) return;
@@ -178,6 +206,7 @@ void PusherClient::_onEstablished(const std::string& dataText) {
         printToLog("pusher: connection_established without a socket id");
         return;
     }
+    _establishTimer.stop();
     _socketId = data["socket_id"].get<std::string>();
     _activityTimeout = _options.defaultActivityTimeout;
     if (data.contains("activity_timeout") && data["activity_timeout"].is_number() &&
@@ -198,30 +227,33 @@ void PusherClient::_onActivityTimeout() {
 }
 
 void PusherClient::_onPongTimeout() {
-    printToLog("pusher: no pong from the server, reconnecting");
     _activityTimer.stop();
     if (_socket) {
         _socket->disconnect(this);
         _socket->abort();
     }
-    _setState(ConnectionState::Unavailable);
-    for (auto& channel : _channels) {
-        if (channel.state != ChannelState::Unsubscribed) channel.state = ChannelState::Initial;
-    }
+    _resetChannels();
     _scheduleReconnect(milliseconds(0));
+    QPointer<PusherClient> self(this);
+    _setState(ConnectionState::Unavailable);
+    if (self) emit connectionLost("no pong from the server");
 }
 
 void PusherClient::_onDisconnected() {
+    _establishTimer.stop();
     _activityTimer.stop();
     _pongTimer.stop();
-    for (auto& channel : _channels) {
-        if (channel.state != ChannelState::Unsubscribed) channel.state = ChannelState::Initial;
-    }
+    _resetChannels();
     if (_closingOnPurpose || _stopped) {
         _endFirstAttempt();
         return;
     }
     const int code = _socket ? static_cast<int>(_socket->closeCode()) : 1006;
+    if (_state != ConnectionState::Connected && !((code >= 4000 && code < 4100) || code >= 4300)) {
+        _failAttempt("pusher: connection failed: closed by the server with code " +
+                     std::to_string(code) + " before it confirmed the connection");
+        return;
+    }
     // Close codes of the protocol: 4000-4099 and 4300+ refuse the client for good, 4100-4199 ask
     // for a pause of at least a second, 4200-4299 for an immediate reconnection.
     if ((code >= 4000 && code < 4100) || code >= 4300) {
@@ -230,8 +262,6 @@ void PusherClient::_onDisconnected() {
         _endFirstAttempt();
         return;
     }
-    _setState(ConnectionState::Unavailable);
-    _endFirstAttempt();
     if (code >= 4200 && code < 4300) {
         _scheduleReconnect(milliseconds(0));
     } else if (code >= 4100 && code < 4200) {
@@ -239,17 +269,43 @@ void PusherClient::_onDisconnected() {
     } else {
         _scheduleReconnect(_options.reconnectDelay);
     }
+    QPointer<PusherClient> self(this);
+    _setState(ConnectionState::Unavailable);
+    if (!self) return;
+    _endFirstAttempt();
+    if (self) emit connectionLost("closed by the server with code " + std::to_string(code));
 }
 
 void PusherClient::_onSocketError(QAbstractSocket::SocketError) {
     if (_stopped || !_socket) return;
     // A socket that was open reports its close through disconnected(); handle failures to open.
     if (_state == ConnectionState::Connected) return;
-    const std::string failure = "pusher: connection failed: " + _socket->errorString().toStdString();
-    _setState(ConnectionState::Unavailable);
-    _socket->disconnect(this);
-    _endFirstAttempt();
+    _failAttempt("pusher: connection failed: " + _socket->errorString().toStdString());
+}
+
+void PusherClient::_onEstablishTimeout() {
+    if (_stopped || _state == ConnectionState::Connected) return;
+    const auto seconds = std::chrono::duration<double>(_options.establishTimeout).count();
+    std::ostringstream text;
+    text << "pusher: connection failed: the server did not confirm the connection within "
+         << seconds << " s";
+    _failAttempt(text.str());
+}
+
+void PusherClient::_failAttempt(const std::string& failure) {
+    _establishTimer.stop();
+    _activityTimer.stop();
+    _pongTimer.stop();
+    if (_socket) {
+        _socket->disconnect(this);
+        _socket->abort();
+    }
+    _resetChannels();
     QPointer<PusherClient> self(this);
+    _setState(ConnectionState::Unavailable);
+    if (!self) return;
+    _endFirstAttempt();
+    if (!self) return;
     auto reconnect = [self] {
         if (self) self->_scheduleReconnect(self->_options.reconnectDelay);
     };
@@ -258,6 +314,20 @@ void PusherClient::_onSocketError(QAbstractSocket::SocketError) {
     } else {
         reconnect();
     }
+}
+
+void PusherClient::_resetChannels() {
+    for (auto& channel : _channels) {
+        if (channel.state != ChannelState::Unsubscribed) channel.state = ChannelState::Initial;
+        channel.awaitingAnswer = false;
+    }
+}
+
+void PusherClient::_failChannel(Channel& channel) {
+    channel.state = ChannelState::Failed;
+    channel.awaitingAnswer = false;
+    const std::string name = channel.name;
+    emit subscriptionFailed(name);
 }
 
 void PusherClient::_scheduleReconnect(milliseconds delay) {
@@ -297,6 +367,7 @@ QCoro::Task<void> PusherClient::_authorizeAndSubscribe(std::string name, std::st
     QPointer<PusherClient> self(this);
     Channel* channel = _channel(name);
     if (!channel || !channel->authorizer) co_return;
+    channel->awaitingAnswer = false;
     ChannelAuthorizer authorizer = channel->authorizer;
     const std::optional<std::string> auth = co_await authorizer(socketId, name);
     if (!self) co_return;
@@ -304,10 +375,11 @@ QCoro::Task<void> PusherClient::_authorizeAndSubscribe(std::string name, std::st
     // The signature covers this socket only; a reconnection in between needs a new one.
     if (!channel || socketId != _socketId || channel->state != ChannelState::Subscribing) co_return;
     if (!auth) {
-        channel->state = ChannelState::Failed;
+        _failChannel(*channel);
         co_return;
     }
     const json data = {{"channel", name}, {"auth", *auth}};
+    channel->awaitingAnswer = true;
     _sendEvent("pusher:subscribe", data.dump());
 }
 
@@ -315,6 +387,7 @@ void PusherClient::unsubscribe(const std::string& name) {
     Channel* channel = _channel(name);
     if (!channel) return;
     channel->state = ChannelState::Unsubscribed;
+    channel->awaitingAnswer = false;
     const json data = {{"channel", name}};
     _sendEvent("pusher:unsubscribe", data.dump());
 }

@@ -26,6 +26,9 @@ struct PusherClientOptions {
     std::chrono::milliseconds defaultActivityTimeout{std::chrono::seconds(120)};
     std::chrono::milliseconds pongTimeout{std::chrono::seconds(30)};
     std::chrono::milliseconds reconnectDelay{std::chrono::seconds(5)};
+    // An opened socket whose server has not sent connection_established by then counts as a
+    // failed attempt.
+    std::chrono::milliseconds establishTimeout{std::chrono::seconds(30)};
     // Replaces the system's TLS settings (tests trust their own certificate this way);
     // peer verification stays on either way.
     std::optional<QSslConfiguration> sslConfiguration;
@@ -75,6 +78,11 @@ signals:
     // Every establishment: the first and each after a reconnection.
     void established();
     void firstAttemptEnded();
+    // An established connection ended without being asked to; the client reconnects.
+    void connectionLost(const std::string& reason);
+    void subscribed(const std::string& channel);
+    // The authorizer refused the channel, or the server refused its subscribe message.
+    void subscriptionFailed(const std::string& channel);
 
 private:
     struct Binding {
@@ -86,6 +94,8 @@ private:
         ChannelAuthorizer authorizer;
         ChannelState state = ChannelState::Initial;
         std::vector<Binding> bindings;
+        // The subscribe message is out and the server has not answered yet.
+        bool awaitingAnswer = false;
     };
 
     void _open();
@@ -93,6 +103,10 @@ private:
     void _onTextMessage(const QString& message);
     void _onDisconnected();
     void _onSocketError(QAbstractSocket::SocketError error);
+    void _onEstablishTimeout();
+    void _failAttempt(const std::string& failure);
+    void _resetChannels();
+    void _failChannel(Channel& channel);
     void _onEstablished(const std::string& data);
     void _onActivityTimeout();
     void _onPongTimeout();
@@ -112,6 +126,7 @@ private:
     QTimer _activityTimer;
     QTimer _pongTimer;
     QTimer _reconnectTimer;
+    QTimer _establishTimer;
     bool _closingOnPurpose = false;
     bool _firstAttemptPending = false;
     bool _stopped = false;

@@ -19,13 +19,27 @@
 namespace talvora {
 
 PusherService::PusherService(std::shared_ptr<IAuthorizationRepository> authorization,
-                             BuildSettings settings, ServiceLocator& registry)
+                             BuildSettings settings, ServiceLocator& registry,
+                             PusherTimings timings)
     : _authorization(std::move(authorization)),
       _settings(std::move(settings)),
       _registry(registry),
-      _network(std::make_unique<QNetworkAccessManager>()) {}
+      _timings(timings),
+      _network(std::make_unique<QNetworkAccessManager>()),
+      _backoff(timings.resubscribeFirst, timings.resubscribeCeiling) {
+    _resubscribeTimer.setSingleShot(true);
+    _pausedTimer.setSingleShot(true);
+    connect(&_resubscribeTimer, &QTimer::timeout, this, [this] { detach(_resubscribe()); });
+    connect(&_pausedTimer, &QTimer::timeout, this, [this] {
+        if (!_signedIn || _live) return;
+        printToLog("pusher: live updates paused");
+        _livePaused.set(true);
+    });
+}
 
-PusherService::~PusherService() = default;
+PusherService::~PusherService() {
+    if (_client) QObject::disconnect(_client.get(), nullptr, this, nullptr);
+}
 
 std::string PusherService::channelName(std::int64_t userId) {
     return "private-v1.users." + std::to_string(userId);
@@ -36,20 +50,37 @@ QCoro::Task<void> PusherService::start() {
     const auto token = _authorization->currentToken().value();
     if (!token) throw PlainFailure("pusher: start without a session");
 
+    // A new token of the same operator continues the session: the next subscription follows a
+    // gap. Anyone else starts afresh.
+    const bool sameSession = _signedIn && _sessionUser == token->cabinetUserId();
+    _dropClient();
+    if (!sameSession) {
+        _subscribedOnce = false;
+        _downSince.reset();
+        _backoff.reset();
+    }
+    _signedIn = true;
+    _sessionUser = token->cabinetUserId();
+    _updatePaused();
+
     PusherClientOptions options;
     options.scheme = QString::fromStdString(_settings.realtimeScheme);
     options.host = QString::fromStdString(_settings.realtimeHost);
     options.port = _settings.realtimePort;
     options.appKey = QString::fromStdString(_settings.appKey);
-    options.reconnectDelay = _reconnectDelay;
+    options.reconnectDelay = _timings.reconnectDelay;
+    options.establishTimeout = _timings.establishTimeout;
     options.sslConfiguration = _ssl;
     // A client of an earlier start is never reused; its channels belonged to that session.
+    // Failures to connect go to the log once per change, not once per attempt.
     _client = std::make_unique<PusherClient>(
         std::move(options),
-        [](const std::string& failure, const std::string&, std::function<void()> reconnect) {
+        [this](const std::string& failure, const std::string&, std::function<void()> reconnect) {
             reconnect();
-            reportFailure(std::make_exception_ptr(PlainFailure(failure)));
+            _connectionLog.failed(failure);
         });
+    _connectionLog = ConnectionLog();
+    _connectClient(_client.get());
     initChannel(token->cabinetUserId(), token->accessToken());
     printToLog("pusher: ws created");
 
@@ -78,7 +109,8 @@ QCoro::Task<void> PusherService::start() {
             }
         });
         co_await client->connect();
-        if (!self) co_return;
+        // A later start may have replaced this client meanwhile.
+        if (!self || _client.get() != client) co_return;
         printToLog("pusher: client connected");
     }
 }
@@ -87,10 +119,11 @@ void PusherService::initChannel(std::int64_t userId, const std::string& accessTo
     printToLog("!!! INIT CHANNEL " + std::to_string(userId));
     const std::string name = channelName(userId);
     if (_client) {
-        _client->addPrivateChannel(name, [this, accessToken](std::string socketId,
-                                                              std::string channel) {
-            return _authorize(std::move(socketId), std::move(channel), accessToken);
-        });
+        _client->addPrivateChannel(
+            name, [this, userId, accessToken](std::string socketId, std::string channel) {
+                return _authorize(std::move(socketId), std::move(channel),
+                                  _accessTokenFor(userId, accessToken));
+            });
     }
     _channels.push_back(name);
 }
@@ -101,6 +134,15 @@ QCoro::Task<void> PusherService::clear() {
     }
     _channels.clear();
     _listeners.clear();
+    _signedIn = false;
+    _subscribedOnce = false;
+    _live = false;
+    _downSince.reset();
+    _resubscribeTimer.stop();
+    _backoff.reset();
+    _updatePaused();
+    // Nothing uses this client again; left running it would reconnect for nobody.
+    if (_client) _client->disconnect();
     printToLog("Pusher cleared channels = " + std::to_string(_channels.size()) +
                ", listeners = " + std::to_string(_listeners.size()));
     co_return;
@@ -202,6 +244,7 @@ QCoro::Task<std::optional<std::string>> PusherService::_authorize(std::string so
     std::unique_ptr<QNetworkReply> reply(co_await _network->post(request, body));
     if (!self) co_return std::nullopt;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    _tokenRejected = status == 401 || status == 403;
     if (status != 200) {
         printToLog("pusher: channel authorization refused with status " + std::to_string(status));
         co_return std::nullopt;
@@ -217,6 +260,134 @@ QCoro::Task<std::optional<std::string>> PusherService::_authorize(std::string so
         co_return std::nullopt;
     }
     co_return auth->get<std::string>();
+}
+
+}  // namespace talvora
+
+namespace talvora {
+
+std::string PusherService::_accessTokenFor(std::int64_t userId, const std::string& given) const {
+    // A token refreshed since the channel was made is the one the endpoint accepts now.
+    const auto& current = _authorization->currentToken().value();
+    if (current && current->cabinetUserId() == userId) return current->accessToken();
+    return given;
+}
+
+void PusherService::_dropClient() {
+    _resubscribeTimer.stop();
+    _channels.clear();
+    _listeners.clear();
+    if (!_client) return;
+    QObject::disconnect(_client.get(), nullptr, this, nullptr);
+    _onChannelDown();
+    _client->disconnect();
+    // It may be inside one of its own handlers further up the stack.
+    _client.release()->deleteLater();
+}
+
+void PusherService::_connectClient(PusherClient* client) {
+    connect(client, &PusherClient::established, this, [this] { _connectionLog.established(); });
+    connect(client, &PusherClient::connectionLost, this,
+            [this](const std::string& reason) { _connectionLog.lost(reason); });
+    connect(client, &PusherClient::connectionStateChanged, this,
+            [this](PusherClient::ConnectionState state) {
+                if (state == PusherClient::ConnectionState::Connected) return;
+                // The next establishment subscribes again; a retry has nothing to run over.
+                _resubscribeTimer.stop();
+                _onChannelDown();
+            });
+    connect(client, &PusherClient::subscribed, this,
+            [this](const std::string&) { _onSubscribed(); });
+    connect(client, &PusherClient::subscriptionFailed, this,
+            [this](const std::string& channel) { _onSubscriptionFailed(channel); });
+}
+
+bool PusherService::_channelsSubscribed() const {
+    if (!_client || _channels.empty()) return false;
+    for (const auto& name : _channels) {
+        if (_client->channelState(name) != PusherClient::ChannelState::Subscribed) return false;
+    }
+    return true;
+}
+
+void PusherService::_onChannelDown() {
+    if (_live) {
+        _live = false;
+        _downSince = std::chrono::steady_clock::now();
+    }
+    _updatePaused();
+}
+
+void PusherService::_onSubscribed() {
+    if (!_signedIn || !_channelsSubscribed()) return;
+    _backoff.reset();
+    _resubscribeTimer.stop();
+    const bool afterGap = _subscribedOnce && _downSince;
+    const auto gap = afterGap ? std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - *_downSince)
+                              : std::chrono::milliseconds(0);
+    _subscribedOnce = true;
+    _downSince.reset();
+    _live = true;
+    _updatePaused();
+    if (!afterGap) return;
+    printToLog("pusher: subscribed again after a gap of " + std::to_string(gap.count()) + " ms");
+    // Changes made while the channel was down never arrived; the library fetches them.
+    try {
+        if (_registry.isRegistered<IQuickResponseRepository>()) {
+            _registry.get<IQuickResponseRepository>()->resyncAfterGap(gap);
+        }
+    } catch (...) {
+        reportFailure(std::current_exception());
+    }
+}
+
+void PusherService::_onSubscriptionFailed(const std::string& channel) {
+    _onChannelDown();
+    if (!_signedIn) return;
+    const auto wait = _backoff.next();
+    printToLog("pusher: subscription to " + channel + " failed, trying again in " +
+               std::to_string(wait.count()) + " ms");
+    _resubscribeTimer.start(wait);
+}
+
+QCoro::Task<void> PusherService::_resubscribe() {
+    QPointer<PusherService> self(this);
+    PusherClient* client = _client.get();
+    if (!client || !_signedIn) co_return;
+    if (_tokenRejected && !_refreshing) {
+        _tokenRejected = false;
+        _refreshing = true;
+        printToLog("pusher: the channel authorization refused the token, refreshing it");
+        try {
+            co_await _authorization->refresh();
+        } catch (...) {
+            if (self) _refreshing = false;
+            throw;
+        }
+        if (!self) co_return;
+        _refreshing = false;
+        // A refused refresh ends the session (clear); a new token may have started a new client.
+        if (!_signedIn || _client.get() != client) co_return;
+    } else if (_refreshing) {
+        co_return;  // the refresh under way subscribes when it is done
+    }
+    // Without a connection the next establishment subscribes.
+    if (client->connectionState() != PusherClient::ConnectionState::Connected) co_return;
+    for (const auto& name : std::vector<std::string>(_channels)) {
+        const bool failed = client->channelState(name) == PusherClient::ChannelState::Failed;
+        if (failed) client->subscribe(name);
+    }
+}
+
+void PusherService::_updatePaused() {
+    if (!_signedIn || _live) {
+        _pausedTimer.stop();
+        if (_livePaused.value() && _live) printToLog("pusher: live updates resumed");
+        _livePaused.set(false);
+        return;
+    }
+    if (!_livePaused.value() && !_pausedTimer.isActive()) _pausedTimer.start(_timings.pausedGrace);
 }
 
 }  // namespace talvora

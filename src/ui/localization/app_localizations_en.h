@@ -44,6 +44,8 @@ public:
     QString downloadNoAnswer() const override { return QStringLiteral("the service did not answer"); }
     QString downloadServiceError() const override { return QStringLiteral("the service answered with error %1"); }
     QString downloadBadAnswer() const override { return QStringLiteral("the service's answer could not be read"); }
+    QString liveUpdatesPaused() const override { return QStringLiteral("Live updates paused"); }
+    QString liveUpdatesPausedHint() const override { return QStringLiteral("Live updates are paused: the connection to the service is down. Changes made meanwhile are fetched when it is back."); }
 };
 
 }  // namespace talvora

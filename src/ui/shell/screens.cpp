@@ -33,7 +33,8 @@ QWidget* buildScreen(Screen screen) {
         case Screen::QuickResponses:
             if (auto repository = optionalService<IQuickResponseRepository>()) {
                 return new QuickResponsesScreen({blocs->quickResponsesBloc(), blocs->showItemBloc(),
-                                                 blocs->gptCubit(), blocs->progressCubit(), repository});
+                                                 blocs->gptCubit(), blocs->progressCubit(), repository,
+                                                 &blocs->livePaused()});
             }
             break;
         case Screen::Settings:

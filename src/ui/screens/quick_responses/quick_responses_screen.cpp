@@ -22,6 +22,7 @@
 #include "ui/localization/app_localizations.h"
 #include "ui/localization/follow_language.h"
 #include "ui/screens/quick_responses/gpt_screen.h"
+#include "ui/screens/quick_responses/live_updates_indicator.h"
 #include "ui/screens/quick_responses/quick_response_actions.h"
 #include "ui/screens/quick_responses/quick_responses_search_view.h"
 #include "ui/screens/quick_responses/row_delegate.h"
@@ -172,6 +173,9 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
     _search->setText(QString::fromStdString(searchController().text().value()));
     if (FocusNode* main = mainFocusNode()) main->attach(_search->editor());
     barRow->addWidget(_search, 1);
+    if (_holders.livePaused) {
+        barRow->addWidget(new LiveUpdatesIndicator(*_holders.livePaused), 0, Qt::AlignVCenter);
+    }
     barRow->addWidget(new VerticalDivider, 0, Qt::AlignVCenter);
     auto* settings = new IconButton(IconKind::settings);
     settings->setFocusPolicy(Qt::NoFocus);

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "core/observable.h"
+
 class QStackedLayout;
 class QTabBar;
 class QVBoxLayout;
@@ -26,6 +28,8 @@ struct QuickResponsesHolders {
     GPTCubit& gpt;
     ProgressCubit& progress;
     std::shared_ptr<IQuickResponseRepository> repository;
+    // Live updates paused; without it the top bar shows no indicator.
+    Observable<bool>* livePaused = nullptr;
 };
 
 // The first tab with the tree: the tree, or a message when the library has no list.
