@@ -94,6 +94,7 @@ void BM_LiveChange_20x500(benchmark::State& state) {
     // The first change after a load from the store builds the index from nothing; it is measured
     // on its own below.
     library.repository->editQuickResponse(lists[0].id(), targets[0][0]);
+    QCoreApplication::sendPostedEvents();
 
     std::size_t round = 0;
     for (auto _ : state) {
@@ -103,6 +104,7 @@ void BM_LiveChange_20x500(benchmark::State& state) {
         library.repository->editQuickResponse(
             lists[l].id(),
             target.copyWith({.name = "Edited " + n, .text = *target.text() + " edited " + n}));
+        QCoreApplication::sendPostedEvents();
         benchmark::DoNotOptimize(library.repository->quickResponses().value());
     }
     state.counters["items"] =
@@ -140,6 +142,7 @@ void BM_FirstLiveChangeAfterLoad_20x500(benchmark::State& state) {
         state.ResumeTiming();
         library.repository->editQuickResponse(
             listId, target.copyWith({.name = "Edited " + std::to_string(++round)}));
+        QCoreApplication::sendPostedEvents();
         benchmark::DoNotOptimize(library.repository->quickResponses().value());
     }
 }
@@ -170,6 +173,7 @@ void BM_SearchIndexFromNothing_20x500(benchmark::State& state) {
     Library library;
     const auto& lists = *library.repository->quickResponseLists().value();
     library.repository->editQuickResponse(lists[0].id(), library.responsesOf(0)[0]);
+    QCoreApplication::sendPostedEvents();
     const auto& responses = library.repository->quickResponses().value();
     // Copies of every record with texts and names of their own, so nothing is shared.
     auto fresh = std::make_shared<std::vector<Item>>();

@@ -212,6 +212,7 @@ TEST(LiveChangeSeriesTest, EveryChangeGivesWhatTheListsGiveWhenBuiltAfresh) {
     };
     for (const auto& step : series) {
         step.apply(repository);
+        drainEvents();
         const auto& lists = *repository.quickResponseLists().value();
         std::vector<Item> afresh;
         for (const auto& list : lists)

@@ -299,6 +299,26 @@ TEST_F(DownloadTest, ARestartAfterALiveEditSearchesTheEditedText) {
     EXPECT_EQ(searchedTexts()[greeting], "Edited live");
 }
 
+// A burst of live changes handled in one turn of the loop builds and stores the library once.
+TEST_F(DownloadTest, ABurstOfLiveChangesIsBuiltAndStoredOnce) {
+    const auto sales = makeList("Sales");
+    const auto greeting = makeItem(sales, "Greeting");
+    download();
+    drainEvents();
+    const int treeWrites = treeStore->writes;
+    const int responseWrites = responseStore->writes;
+    for (int i = 1; i <= 50; ++i) {
+        repository->editQuickResponse(sales, QuickResponseDetailedData::fromJson(
+                                                 {{"id", greeting}, {"name", "Greeting"}, {"text", "Edit " + std::to_string(i)}}));
+    }
+    EXPECT_TRUE(repository->needsRebuild());
+    drainEvents();
+    EXPECT_EQ(searchedTexts()[greeting], "Edit 50");
+    EXPECT_EQ(treeStore->writes, treeWrites + 1);
+    EXPECT_EQ(responseStore->writes, responseWrites + 1);
+    EXPECT_EQ(responseStore->entries[kUser][0].text(), "Edit 50");
+}
+
 // A responses box left behind its tree box by an older build is rebuilt from the lists.
 TEST_F(DownloadTest, AStaleResponsesBoxIsRebuiltFromTheLists) {
     const auto sales = makeList("Sales");

@@ -121,6 +121,16 @@ void QuickResponseRepository::destroyCategory(std::int64_t listId) {
 
 void QuickResponseRepository::_afterCategoryDataChanged() {
     _needsRebuild = true;
+    if (_tailQueued) return;
+    _tailQueued = true;
+    QMetaObject::invokeMethod(
+        &_tailContext, [this, generation = _tailGeneration] { _runCommonTail(generation); },
+        Qt::QueuedConnection);
+}
+
+void QuickResponseRepository::_runCommonTail(int generation) {
+    _tailQueued = false;
+    if (generation != _tailGeneration) return;
     auto responses = _snapshots.everyItemWithPath(_lists());
     _quickResponses.set(responses);
     rebuildQuickResponseTree();

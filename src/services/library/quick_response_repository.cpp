@@ -128,6 +128,7 @@ QCoro::Task<DownloadedLibrary> QuickResponseRepository::_stagedDownload(
 
 QCoro::Task<void> QuickResponseRepository::_adopt(DownloadedLibrary library) {
     auto lists = std::make_shared<ListsVector>(std::move(library.lists));
+    ++_tailGeneration;
     _snapshots.forget();
     _quickResponseLists.set(lists);
     _missingItems = library.missingItems;
@@ -192,6 +193,7 @@ QCoro::Task<bool> QuickResponseRepository::_loadStored() {
     const bool listsFound = lists && !lists->empty();
     const bool responsesFound = responses && !responses->empty();
     if (listsFound) {
+        ++_tailGeneration;
         _snapshots.forget();
         _quickResponseLists.set(std::make_shared<ListsVector>(*lists));
         rebuildQuickResponseTree();
@@ -219,6 +221,7 @@ QCoro::Task<void> QuickResponseRepository::clear(bool isUpdate) {
     }
     _reloadPending = false;
     _missingItems = 0;
+    ++_tailGeneration;
     _snapshots.forget();
     _quickResponseLists.set(std::make_shared<ListsVector>());
     _quickResponsesTree.set(QuickResponseTreeData());

@@ -95,7 +95,10 @@ private:
     void _recordError(const std::string& text) const;
 
     void _apply(LiveChange change);
+    // Marks the views out of date and runs the common tail once the events already queued have
+    // been handled, so that a burst of changes builds and stores the library once.
     void _afterCategoryDataChanged();
+    void _runCommonTail(int generation);
     // Index of the first list with this id, or -1.
     static std::ptrdiff_t _findList(const ListsVector& lists, std::int64_t listId);
 
@@ -122,6 +125,12 @@ private:
     // Live changes applied while staged downloads run, from the first of them on.
     std::vector<LiveChange> _journal;
     int _stagedDownloads = 0;
+
+    // Raised whenever the lists are replaced, so a common tail still queued for the old ones
+    // does nothing.
+    int _tailGeneration = 0;
+    bool _tailQueued = false;
+    QObject _tailContext;
 
     std::optional<std::chrono::steady_clock::time_point> _lastResync;
     bool _resyncRunning = false;
