@@ -36,6 +36,7 @@ public:
         std::optional<int> status;  // absent when no response came
         nlohmann::json body;        // parsed body; null when absent or not JSON
         std::string transportError;  // why no response came, when none did
+        bool timedOut = false;       // no response because the transfer time-out ran out
     };
 
     explicit HttpFailure(Details details);
@@ -44,6 +45,7 @@ public:
     std::optional<int> status() const { return _details.status; }
     const nlohmann::json& body() const { return _details.body; }
     bool hasResponse() const { return _details.status.has_value(); }
+    bool timedOut() const { return _details.timedOut; }
 
     // The service's "error"."message" when the body carries one.
     std::optional<std::string> serviceMessage() const;

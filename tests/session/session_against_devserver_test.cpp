@@ -126,6 +126,7 @@ TEST_F(SessionAgainstDevServerTest,
 
     // The first refresh token has been spent.
     _tokens->held = first;
+    test::await(_repository->readToken());
     test::LogCapture log;
     test::await(_repository->refresh());
     ASSERT_EQ(log.lines().size(), 1u);

@@ -49,6 +49,7 @@ const TextRow kTexts[] = {
         {"enterQuestion", &AppLocalizations::enterQuestion, u"Enter a question for a neural network\nand press Enter", u"Insira uma pergunta para a rede neural\ne pressione Enter", u"Введите вопрос для нейросети\nи нажмите Enter"},
         {"modelHint", &AppLocalizations::modelHint, u"Model", u"Modelo", u"Модель"},
         {"defaultModelMark", &AppLocalizations::defaultModelMark, u"Default", u"Padrão", u"По умолчанию"},
+        {"serviceDidNotAnswer", &AppLocalizations::serviceDidNotAnswer, u"the service did not answer", u"o serviço não respondeu", u"сервис не ответил"},
 };
 
 TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
@@ -61,7 +62,7 @@ TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
         EXPECT_EQ((pt.*row.text)(), QString::fromUtf16(row.pt));
         EXPECT_EQ((ru.*row.text)(), QString::fromUtf16(row.ru));
     }
-    EXPECT_EQ(std::size(kTexts), 27u);
+    EXPECT_EQ(std::size(kTexts), 28u);
 }
 
 TEST(AppLocalizations, TheTwoMixedAlphabetTextsKeepTheirForeignFirstLetter) {

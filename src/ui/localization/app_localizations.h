@@ -46,6 +46,7 @@ public:
     virtual QString enterQuestion() const = 0;
     virtual QString modelHint() const = 0;
     virtual QString defaultModelMark() const = 0;
+    virtual QString serviceDidNotAnswer() const = 0;
 };
 
 // The text set of a locale by its language code; region and script are ignored. Any language

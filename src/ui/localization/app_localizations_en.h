@@ -35,6 +35,7 @@ public:
     QString enterQuestion() const override { return QStringLiteral("Enter a question for a neural network\nand press Enter"); }
     QString modelHint() const override { return QStringLiteral("Model"); }
     QString defaultModelMark() const override { return QStringLiteral("Default"); }
+    QString serviceDidNotAnswer() const override { return QStringLiteral("the service did not answer"); }
 };
 
 }  // namespace talvora

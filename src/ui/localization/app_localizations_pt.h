@@ -36,6 +36,7 @@ public:
     QString enterQuestion() const override { return QStringLiteral("Insira uma pergunta para a rede neural\ne pressione Enter"); }
     QString modelHint() const override { return QStringLiteral("Modelo"); }
     QString defaultModelMark() const override { return QStringLiteral("Padrão"); }
+    QString serviceDidNotAnswer() const override { return QStringLiteral("o serviço não respondeu"); }
 };
 
 }  // namespace talvora

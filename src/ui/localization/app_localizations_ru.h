@@ -36,6 +36,7 @@ public:
     QString enterQuestion() const override { return QStringLiteral("Введите вопрос для нейросети\nи нажмите Enter"); }
     QString modelHint() const override { return QStringLiteral("Модель"); }
     QString defaultModelMark() const override { return QStringLiteral("По умолчанию"); }
+    QString serviceDidNotAnswer() const override { return QStringLiteral("сервис не ответил"); }
 };
 
 }  // namespace talvora
