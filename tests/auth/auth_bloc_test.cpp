@@ -61,6 +61,8 @@ protected:
         });
         BuildSettings settings;
         settings.apiBaseUrl = _peer.baseUrl();
+        // Only the silent service of one case waits for it.
+        settings.requestTimeout = 500ms;
         _repository =
             std::make_shared<AuthorizationRepository>(_tokens, _fields, settings, _registry);
         test::await(_repository->init());
@@ -71,8 +73,8 @@ protected:
     }
 
     // Makes the bloc and follows everything it publishes, as the wiring does.
-    void _startBloc() {
-        _bloc = std::make_unique<AuthBloc>(_repository, _clock, _registry);
+    void _startBloc(SessionRenewal::Timing renewal = {}) {
+        _bloc = std::make_unique<AuthBloc>(_repository, _clock, _registry, renewal);
         _bloc->listen([this](const AuthStatePtr& state) { _states.push_back(state); });
     }
 
@@ -184,17 +186,75 @@ TEST_F(AuthBlocTest, StoredTokenIsRefreshedWhenFewerThanTenWholeHoursRemain) {
 }
 
 TEST_F(AuthBlocTest, RefreshRefusedAtStartShowsTheForm) {
-    _tokens->held =
-        _stored(std::chrono::time_point_cast<std::chrono::milliseconds>(_clock->at + 1h));
-    _refreshAnswer = LoopbackHttpPeer::json(401, R"({"error": {"message": "Expired"}})");
-    test::LogCapture log;
-    _startBloc();
-    ASSERT_TRUE(_next<Empty>());
-    EXPECT_TRUE(
-        log.contains("[assistant log] ERROR HTTP POST " + _peer.baseUrl() + "v1/tokens/refresh"));
-    EXPECT_FALSE(_tokens->held);
-    EXPECT_EQ(_navigator.screens, std::vector<Screen>{Screen::SignIn});
-    for (const auto& state : _states) EXPECT_FALSE(state->is<AuthSuccess>());
+    for (int status : {400, 401, 403}) {
+        SCOPED_TRACE(status);
+        if (_bloc) _bloc->close();
+        _states.clear();
+        _seen = 0;
+        _navigator.screens.clear();
+        _tokens->held =
+            _stored(std::chrono::time_point_cast<std::chrono::milliseconds>(_clock->at + 1h));
+        _refreshAnswer = LoopbackHttpPeer::json(status, R"({"error": {"message": "Expired"}})");
+        test::LogCapture log;
+        _startBloc();
+        ASSERT_TRUE(_next<Empty>());
+        EXPECT_TRUE(log.contains("[assistant log] ERROR HTTP POST " + _peer.baseUrl() +
+                                 "v1/tokens/refresh"));
+        EXPECT_FALSE(_tokens->held);
+        EXPECT_EQ(_navigator.screens, std::vector<Screen>{Screen::SignIn});
+        for (const auto& state : _states) EXPECT_FALSE(state->is<AuthSuccess>());
+    }
+}
+
+TEST_F(AuthBlocTest, StartingOfflineKeepsTheSessionAndALaterCheckRenewsIt) {
+    LoopbackHttpPeer::Response dropped;
+    dropped.drop = true;
+    LoopbackHttpPeer::Response silent;
+    silent.hang = true;
+    struct Case {
+        const char* name;
+        LoopbackHttpPeer::Response answer;
+    };
+    const std::vector<Case> cases = {
+        {"connection dropped", dropped},
+        {"service failing", LoopbackHttpPeer::json(500, R"({"error": {"message": "Down"}})")},
+        {"service silent", silent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (_bloc) _bloc->close();
+        _states.clear();
+        _seen = 0;
+        _navigator.screens.clear();
+        _journal->entries.clear();
+        const auto stored =
+            _stored(std::chrono::time_point_cast<std::chrono::milliseconds>(_clock->at + 1h));
+        _tokens->held = stored;
+        _refreshAnswer = c.answer;
+        const auto before = _refreshRequests();
+
+        _startBloc({.checkEvery = 20ms, .probeEvery = 1h});
+        ASSERT_TRUE(_next<AuthSuccess>());
+        EXPECT_GE(_refreshRequests() - before, 1u);
+        EXPECT_EQ(_repository->currentToken().value(), stored);
+        EXPECT_EQ(_tokens->held, stored);
+        EXPECT_EQ(_navigator.screens, std::vector<Screen>{Screen::QuickResponses});
+
+        // Back online: the next hourly check renews the token, the session never ended.
+        _refreshAnswer = LoopbackHttpPeer::json(200, tokenBody(true));
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return _repository->currentToken().value()->accessToken() == "acc-new"; }));
+        EXPECT_EQ(_tokens->held->accessToken(), "acc-new");
+        // The renewal is no new session: no screen change, no second AuthSuccess or channel.
+        test::drainEvents();
+        EXPECT_EQ(_navigator.screens, std::vector<Screen>{Screen::QuickResponses});
+        EXPECT_EQ(std::count_if(_states.begin(), _states.end(),
+                                [](const auto& state) { return state->template is<AuthSuccess>(); }),
+                  1);
+        EXPECT_EQ(std::count(_journal->entries.begin(), _journal->entries.end(), "push started"),
+                  1);
+        for (const auto& state : _states) EXPECT_FALSE(state->is<Empty>());
+    }
 }
 
 TEST_F(AuthBlocTest, AStoreFailureDuringTheStartCheckIsReportedAndTheMachineStillDecides) {

@@ -82,7 +82,11 @@ QCoro::Task<void> AuthBloc::_init() {
     }
     if (!self || isClosed()) co_return;
     _listenerId = _repository->currentToken().addListener(
-        [this](const IAuthorizationRepository::TokenRecord&) { detach(_authorizationListener()); });
+        [this](const IAuthorizationRepository::TokenRecord& token) {
+            // A renewed token of the session on show changes nothing the operator sees.
+            if (token && token->cabinetUserId() == _shownUser) return;
+            detach(_authorizationListener());
+        });
     _renewal.start();
     co_await _authorizationListener();
 }
@@ -98,7 +102,9 @@ QCoro::Task<void> AuthBloc::_refreshToken() {
 QCoro::Task<void> AuthBloc::_authorizationListener() {
     QPointer<AuthBloc> self(this);
     const auto repository = _repository;
-    if (!repository->currentToken().value()) {
+    const auto& token = repository->currentToken().value();
+    _shownUser = token ? std::optional(token->cabinetUserId()) : std::nullopt;
+    if (!token) {
         _go(Screen::SignIn);
         auto request = co_await repository->readAuthFieldsData();
         if (!self || isClosed()) co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ private:
     SessionRenewal _renewal;
     Observable<bool> _isDataSave{false};
     std::optional<int> _listenerId;
+    // The operator whose session the views show; nothing while the form is shown.
+    std::optional<std::int64_t> _shownUser;
 };
 
 }  // namespace talvora
