@@ -10,6 +10,7 @@
 #include "app/auth/empty.h"
 #include "app/auth/init.h"
 #include "core/failure_handler.h"
+#include "manual_clock.h"
 #include "services/session/authorization_repository.h"
 #include "session/memory_auth_stores.h"
 #include "session/session_dependents.h"
@@ -20,13 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::LoopbackHttpPeer;
-
-class FixedClock final : public IClock {
-public:
-    std::chrono::system_clock::time_point now() const override { return at; }
-    std::chrono::system_clock::time_point at =
-        std::chrono::sys_days(std::chrono::year(2024) / 3 / 14) + 9h;
-};
 
 class RecordingNavigator final : public INavigator {
 public:
@@ -48,7 +42,7 @@ protected:
         _journal = std::make_shared<test::StoreJournal>();
         _tokens = std::make_shared<test::MemoryAuthorizationStore>(_journal);
         _fields = std::make_shared<test::MemoryAuthorizationFieldsStore>(_journal);
-        _clock = std::make_shared<FixedClock>();
+        _clock = std::make_shared<test::ManualClock>();
         _registry.registerSingleton<NavigationService>(
             [] { return std::make_shared<NavigationService>(); });
         _registry.registerSingleton<IQuickResponseRepository>(
@@ -114,7 +108,7 @@ protected:
     std::shared_ptr<test::StoreJournal> _journal;
     std::shared_ptr<test::MemoryAuthorizationStore> _tokens;
     std::shared_ptr<test::MemoryAuthorizationFieldsStore> _fields;
-    std::shared_ptr<FixedClock> _clock;
+    std::shared_ptr<test::ManualClock> _clock;
     std::shared_ptr<AuthorizationRepository> _repository;
     std::unique_ptr<AuthBloc> _bloc;
     std::vector<AuthStatePtr> _states;

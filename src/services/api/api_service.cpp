@@ -161,7 +161,8 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
         reply->deleteLater();
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QByteArray bytes = reply->readAll();
+        // A reply cut off by the time-out is closed already.
+        const QByteArray bytes = reply->isReadable() ? reply->readAll() : QByteArray();
         const QNetworkReply::NetworkError error = reply->error();
         const QString errorText = reply->errorString();
         details.finalUrl = reply->url().toString().toStdString();
