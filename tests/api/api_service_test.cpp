@@ -367,9 +367,14 @@ TEST_F(ApiServiceTest, ARefusedTokenIsRenewedOnceAndTheRequestSentAgainWithTheNe
         bool succeeded = true;
         try {
             switch (c.op) {
-                case Op::lists: test::await(_api->getQuickResponseLists()); break;
-                case Op::generate: test::await(_api->generateMessage(prompt, 301, "m")); break;
-                case Op::signIn: test::await(_api->login(AuthRequest::forSignIn("a@b.c", "pw")));
+                case Op::lists:
+                    test::await(_api->getQuickResponseLists());
+                    break;
+                case Op::generate:
+                    test::await(_api->generateMessage(prompt, 301, "m"));
+                    break;
+                case Op::signIn:
+                    test::await(_api->login(AuthRequest::forSignIn("a@b.c", "pw")));
             }
         } catch (const HttpFailure& failure) {
             succeeded = false;

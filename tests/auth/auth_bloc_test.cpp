@@ -242,9 +242,10 @@ TEST_F(AuthBlocTest, StartingOfflineKeepsTheSessionAndALaterCheckRenewsIt) {
         // The renewal is no new session: no screen change, no second AuthSuccess or channel.
         test::drainEvents();
         EXPECT_EQ(_navigator.screens, std::vector<Screen>{Screen::QuickResponses});
-        EXPECT_EQ(std::count_if(_states.begin(), _states.end(),
-                                [](const auto& state) { return state->template is<AuthSuccess>(); }),
-                  1);
+        EXPECT_EQ(
+            std::count_if(_states.begin(), _states.end(),
+                          [](const auto& state) { return state->template is<AuthSuccess>(); }),
+            1);
         EXPECT_EQ(std::count(_journal->entries.begin(), _journal->entries.end(), "push started"),
                   1);
         for (const auto& state : _states) EXPECT_FALSE(state->is<Empty>());

@@ -291,11 +291,11 @@ TEST_F(AuthorizationRepositoryTest, SignOutWhileARefreshIsOnItsWayStaysSignedOut
     _tokens->held = storedRecord("acc-1", "ref-1");
     test::await(_repository->readToken());
     bool finished = false;
-    detach([](std::shared_ptr<AuthorizationRepository> repository,
-              bool* done) -> QCoro::Task<void> {
-        co_await repository->refresh();
-        *done = true;
-    }(_repository, &finished));
+    detach(
+        [](std::shared_ptr<AuthorizationRepository> repository, bool* done) -> QCoro::Task<void> {
+            co_await repository->refresh();
+            *done = true;
+        }(_repository, &finished));
     test::await(_repository->removeToken());
     ASSERT_TRUE(test::spinUntil([&] { return finished; }));
     test::spinUntil([] { return false; }, 50);  // let any stray write land

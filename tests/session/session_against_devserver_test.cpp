@@ -190,8 +190,10 @@ TEST_F(SessionAgainstDevServerTest, NoSecretReachesStandardOutput) {
             } catch (const std::exception& failure) {
                 failureTexts.push_back(failure.what());
             }
+            // A failing refresh keeps the stored session, so wait for this sign-in's own writes.
+            const auto written = _journal->entries.size();
             test::await(_repository->login(_email(), _password(), true));
-            test::spinUntil([&] { return _tokens->held.has_value(); });
+            ASSERT_TRUE(test::spinUntil([&] { return _journal->entries.size() == written + 2; }));
         }
     }
     setGlobalFailureHandler({});
@@ -249,9 +251,12 @@ TEST_F(SessionAgainstDevServerTest, A401MidSessionIsMetWithOneRefreshAndOneRepea
 
         EXPECT_EQ(succeeded, c.succeeds);
         const int libraryRequests = c.session == Session::renewed ? 2 : 1;
-        // The server logs each request before it answers; the last one seen means all were.
-        ASSERT_TRUE(test::spinUntil(
-            [&] { return linesOf("GET /v1/quickResponseLists ") == libraryRequests; }));
+        // The server logs each request before it answers, so all are in its output once the
+        // reader has caught up with the last one.
+        ASSERT_TRUE(test::spinUntil([&] {
+            return linesOf("GET /v1/quickResponseLists ") == libraryRequests &&
+                   linesOf("POST /v1/tokens/refresh ") >= 1;
+        }));
         EXPECT_EQ(linesOf("POST /v1/tokens/refresh "), 1);
         const auto current = _repository->currentToken().value();
         switch (c.session) {
@@ -275,7 +280,8 @@ TEST_F(SessionAgainstDevServerTest, A401MidSessionIsMetWithOneRefreshAndOneRepea
 TEST_F(SessionAgainstDevServerTest, AHungSignInGivesTheFormBackWithTheTimeOutText) {
     BuildSettings settings = _settings();
     settings.requestTimeout = std::chrono::milliseconds(300);
-    auto impatient = std::make_shared<AuthorizationRepository>(_tokens, _fields, settings, _registry);
+    auto impatient =
+        std::make_shared<AuthorizationRepository>(_tokens, _fields, settings, _registry);
     test::await(impatient->init());
     AuthBloc bloc(impatient, std::make_shared<SystemClock>(), _registry);
     std::vector<AuthStatePtr> states;

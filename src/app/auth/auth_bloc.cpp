@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QString>
-#include <chrono>
 #include <exception>
 
 #include "app/auth/auth_read.h"

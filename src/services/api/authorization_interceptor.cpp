@@ -51,7 +51,7 @@ QCoro::Task<bool> AuthorizationInterceptor::renewAfterRefusal(std::string path,
         reportFailure(std::current_exception());
         refreshed = false;
     }
-    co_return refreshed && renewed();
+    co_return refreshed ? renewed() : false;
 }
 
 }  // namespace talvora

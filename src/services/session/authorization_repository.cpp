@@ -1,7 +1,7 @@
 #include "services/session/authorization_repository.h"
 
-#include <QPromise>
 #include <QCoroFuture>
+#include <QPromise>
 #include <exception>
 #include <stdexcept>
 

@@ -98,7 +98,8 @@ AuthBody::~AuthBody() { _bloc.isDataSave().removeListener(_isDataSaveListener); 
 void AuthBody::showErrors(const Empty& state) {
     _email->setErrorText(qtext(state.emailError));
     _password->setErrorText(qtext(state.passwordError));
-    _networkErrorText = state.networkError ? QString::fromStdString(*state.networkError) : QString();
+    _networkErrorText =
+        state.networkError ? QString::fromStdString(*state.networkError) : QString();
     _networkErrorKind = state.networkErrorKind;
     _labelNetworkError();
     _networkError->setVisible(state.networkError.has_value());
