@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "core/environment.h"
@@ -19,6 +20,8 @@ struct BuildSettings {
     std::string updateFeedUrl;
     std::string version;
     ApplicationEnvironment environment;
+    // A REST request that gets no data for this long fails without a response.
+    std::chrono::milliseconds requestTimeout{std::chrono::seconds(30)};
 
     // The values compiled into this build.
     static BuildSettings fromBuild();

@@ -37,6 +37,7 @@ public:
         nlohmann::json body;        // parsed body; null when absent or not JSON
         std::string transportError;  // why no response came, when none did
         std::optional<int> retryAfterSeconds;  // the answer's Retry-After, in seconds
+        bool timedOut = false;       // no response because the transfer time-out ran out
     };
 
     explicit HttpFailure(Details details);
@@ -45,6 +46,7 @@ public:
     std::optional<int> status() const { return _details.status; }
     const nlohmann::json& body() const { return _details.body; }
     bool hasResponse() const { return _details.status.has_value(); }
+    bool timedOut() const { return _details.timedOut; }
 
     // The service's "error"."message" when the body carries one.
     std::optional<std::string> serviceMessage() const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "api/loopback_http_peer.h"
@@ -279,6 +280,7 @@ TEST_F(ApiServiceTest, NoAnswerIsAnHttpFailureWithoutResponse) {
         FAIL() << "no failure";
     } catch (const HttpFailure& failure) {
         EXPECT_FALSE(failure.hasResponse());
+        EXPECT_FALSE(failure.timedOut());
     }
 
     // Nobody listening at all.
@@ -294,6 +296,104 @@ TEST_F(ApiServiceTest, NoAnswerIsAnHttpFailureWithoutResponse) {
     } catch (const HttpFailure& failure) {
         EXPECT_FALSE(failure.hasResponse());
         EXPECT_EQ(failure.details().method, "POST");
+    }
+}
+
+TEST_F(ApiServiceTest, AServiceThatNeverAnswersTimesOutAsAFailureWithoutResponse) {
+    BuildSettings settings;
+    settings.apiBaseUrl = _peer.baseUrl();
+    settings.requestTimeout = std::chrono::milliseconds(300);
+    ApiService impatient(settings, _registry);
+    _peer.setHandler([](const LoopbackHttpPeer::Request&) {
+        LoopbackHttpPeer::Response silent;
+        silent.hang = true;
+        return silent;
+    });
+    try {
+        test::await(impatient.login(AuthRequest::forSignIn("a@b.c", "hunter2")));
+        FAIL() << "no failure";
+    } catch (const HttpFailure& failure) {
+        EXPECT_FALSE(failure.hasResponse());
+        EXPECT_TRUE(failure.timedOut());
+        EXPECT_EQ(failure.details().requestUrl, _peer.baseUrl() + "v1/tokens");
+        EXPECT_EQ(std::string(failure.what()).find("hunter2"), std::string::npos);
+    }
+    EXPECT_EQ(_peer.requests().size(), 1u);
+    EXPECT_EQ(BuildSettings{}.requestTimeout, std::chrono::seconds(30));
+}
+
+TEST_F(ApiServiceTest, ARefusedTokenIsRenewedOnceAndTheRequestSentAgainWithTheNewOne) {
+    enum class Op { lists, generate, signIn };
+    struct Case {
+        const char* name;
+        Op op;
+        bool signedIn;
+        bool renews;            // the session's refresh brings another token
+        int refusals;           // 401s before the service takes the request
+        bool renewedMeanwhile;  // another request renewed the token while this one was out
+        std::size_t requests;
+        int refreshes;
+        bool succeeds;
+    };
+    const std::vector<Case> cases = {
+        {"renewed, then taken", Op::lists, true, true, 1, false, 2, 1, true},
+        {"a POST is sent again with its body", Op::generate, true, true, 1, false, 2, 1, true},
+        {"refused again after the renewal", Op::lists, true, true, 9, false, 2, 1, false},
+        {"the refresh brought no new token", Op::lists, true, false, 9, false, 1, 1, false},
+        {"renewed meanwhile by another", Op::lists, true, false, 1, true, 2, 0, true},
+        {"signed out", Op::lists, false, true, 9, false, 1, 0, false},
+        {"sign-in itself refused", Op::signIn, true, true, 9, false, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _holder->currentToken().set(c.signedIn ? std::optional(tokenRecord("acc-old"))
+                                               : std::nullopt);
+        _holder->renewal = c.renews ? std::optional(tokenRecord("acc-new")) : std::nullopt;
+        _holder->refreshes = 0;
+        int refusals = c.refusals;
+        _peer.setHandler([&](const LoopbackHttpPeer::Request& request) {
+            if (refusals > 0) {
+                --refusals;
+                if (c.renewedMeanwhile) _holder->currentToken().set(tokenRecord("acc-new"));
+                return LoopbackHttpPeer::json(401, R"({"error": {"message": "Token expired."}})");
+            }
+            if (request.path.contains("tokens"))
+                return LoopbackHttpPeer::json(200, envelope(true, tokenJson()));
+            return LoopbackHttpPeer::json(200, envelope(true, "[]"));
+        });
+        const auto before = _peer.requests().size();
+        const GenerateMessageRequest prompt({.chat = {ChatRequest("user", "hi")}, .maxLength = 9});
+
+        bool succeeded = true;
+        try {
+            switch (c.op) {
+                case Op::lists:
+                    test::await(_api->getQuickResponseLists());
+                    break;
+                case Op::generate:
+                    test::await(_api->generateMessage(prompt, 301, "m"));
+                    break;
+                case Op::signIn:
+                    test::await(_api->login(AuthRequest::forSignIn("a@b.c", "pw")));
+            }
+        } catch (const HttpFailure& failure) {
+            succeeded = false;
+            EXPECT_EQ(failure.status(), 401);
+            EXPECT_EQ(failure.serviceMessage(), "Token expired.");
+        }
+
+        EXPECT_EQ(succeeded, c.succeeds);
+        ASSERT_EQ(_peer.requests().size() - before, c.requests);
+        EXPECT_EQ(_holder->refreshes, c.refreshes);
+        if (c.requests == 2) {
+            const auto& first = _peer.requests()[before];
+            const auto& again = _peer.last();
+            EXPECT_EQ(first.header("Authorization"), "acc-old");
+            EXPECT_EQ(again.header("Authorization"), "acc-new");
+            EXPECT_EQ(again.method, first.method);
+            EXPECT_EQ(again.path, first.path);
+            EXPECT_EQ(again.body, first.body);
+        }
     }
 }
 

@@ -37,6 +37,7 @@ public:
         QByteArray body;
         std::vector<std::pair<QByteArray, QByteArray>> headers;
         bool drop = false;  // close the connection without answering
+        bool hang = false;  // keep the connection open and never answer
     };
 
     using Handler = std::function<Response(const Request&)>;
@@ -97,6 +98,7 @@ private:
                 socket->abort();
                 return;
             }
+            if (response.hang) return;
             QByteArray answer = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
             answer += "Content-Type: application/json\r\n";
             for (const auto& [name, value] : response.headers)

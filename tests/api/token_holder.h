@@ -6,9 +6,13 @@
 
 namespace talvora::test {
 
-// A session that only holds a token in memory: what the interceptor reads.
+// A session that only holds a token in memory: what the interceptor reads, and a refresh that
+// makes `renewal` current (or, without one, keeps the token as it is, like a failed refresh).
 class TokenHolder final : public IAuthorizationRepository {
 public:
+    std::optional<AuthResponseData> renewal;
+    int refreshes = 0;
+
     Observable<TokenRecord>& currentToken() override { return _token; }
     QCoro::Task<void> init() override { co_return; }
     QCoro::Task<TokenRecord> login(std::string, std::string, bool) override {
@@ -29,7 +33,8 @@ public:
     }
     QCoro::Task<TokenRecord> readToken() override { co_return _token.value(); }
     QCoro::Task<void> refresh() override {
-        _unused();
+        ++refreshes;
+        if (renewal) _token.set(*renewal);
         co_return;
     }
     QCoro::Task<void> removeToken() override {

@@ -10,6 +10,7 @@
 #include "app/auth/empty.h"
 #include "app/auth/init.h"
 #include "core/failure_handler.h"
+#include "manual_clock.h"
 #include "services/session/authorization_repository.h"
 #include "session/memory_auth_stores.h"
 #include "session/session_dependents.h"
@@ -20,13 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::LoopbackHttpPeer;
-
-class FixedClock final : public IClock {
-public:
-    std::chrono::system_clock::time_point now() const override { return at; }
-    std::chrono::system_clock::time_point at =
-        std::chrono::sys_days(std::chrono::year(2024) / 3 / 14) + 9h;
-};
 
 class RecordingNavigator final : public INavigator {
 public:
@@ -48,7 +42,7 @@ protected:
         _journal = std::make_shared<test::StoreJournal>();
         _tokens = std::make_shared<test::MemoryAuthorizationStore>(_journal);
         _fields = std::make_shared<test::MemoryAuthorizationFieldsStore>(_journal);
-        _clock = std::make_shared<FixedClock>();
+        _clock = std::make_shared<test::ManualClock>();
         _registry.registerSingleton<NavigationService>(
             [] { return std::make_shared<NavigationService>(); });
         _registry.registerSingleton<IQuickResponseRepository>(
@@ -61,6 +55,8 @@ protected:
         });
         BuildSettings settings;
         settings.apiBaseUrl = _peer.baseUrl();
+        // Only the silent service of one case waits for it.
+        settings.requestTimeout = 500ms;
         _repository =
             std::make_shared<AuthorizationRepository>(_tokens, _fields, settings, _registry);
         test::await(_repository->init());
@@ -71,8 +67,8 @@ protected:
     }
 
     // Makes the bloc and follows everything it publishes, as the wiring does.
-    void _startBloc() {
-        _bloc = std::make_unique<AuthBloc>(_repository, _clock, _registry);
+    void _startBloc(SessionRenewal::Timing renewal = {}) {
+        _bloc = std::make_unique<AuthBloc>(_repository, _clock, _registry, renewal);
         _bloc->listen([this](const AuthStatePtr& state) { _states.push_back(state); });
     }
 
@@ -112,7 +108,7 @@ protected:
     std::shared_ptr<test::StoreJournal> _journal;
     std::shared_ptr<test::MemoryAuthorizationStore> _tokens;
     std::shared_ptr<test::MemoryAuthorizationFieldsStore> _fields;
-    std::shared_ptr<FixedClock> _clock;
+    std::shared_ptr<test::ManualClock> _clock;
     std::shared_ptr<AuthorizationRepository> _repository;
     std::unique_ptr<AuthBloc> _bloc;
     std::vector<AuthStatePtr> _states;
@@ -184,17 +180,76 @@ TEST_F(AuthBlocTest, StoredTokenIsRefreshedWhenFewerThanTenWholeHoursRemain) {
 }
 
 TEST_F(AuthBlocTest, RefreshRefusedAtStartShowsTheForm) {
-    _tokens->held =
-        _stored(std::chrono::time_point_cast<std::chrono::milliseconds>(_clock->at + 1h));
-    _refreshAnswer = LoopbackHttpPeer::json(401, R"({"error": {"message": "Expired"}})");
-    test::LogCapture log;
-    _startBloc();
-    ASSERT_TRUE(_next<Empty>());
-    EXPECT_TRUE(
-        log.contains("[assistant log] ERROR HTTP POST " + _peer.baseUrl() + "v1/tokens/refresh"));
-    EXPECT_FALSE(_tokens->held);
-    EXPECT_EQ(_navigator.screens, std::vector<Screen>{Screen::SignIn});
-    for (const auto& state : _states) EXPECT_FALSE(state->is<AuthSuccess>());
+    for (int status : {400, 401, 403}) {
+        SCOPED_TRACE(status);
+        if (_bloc) _bloc->close();
+        _states.clear();
+        _seen = 0;
+        _navigator.screens.clear();
+        _tokens->held =
+            _stored(std::chrono::time_point_cast<std::chrono::milliseconds>(_clock->at + 1h));
+        _refreshAnswer = LoopbackHttpPeer::json(status, R"({"error": {"message": "Expired"}})");
+        test::LogCapture log;
+        _startBloc();
+        ASSERT_TRUE(_next<Empty>());
+        EXPECT_TRUE(log.contains("[assistant log] ERROR HTTP POST " + _peer.baseUrl() +
+                                 "v1/tokens/refresh"));
+        EXPECT_FALSE(_tokens->held);
+        EXPECT_EQ(_navigator.screens, std::vector<Screen>{Screen::SignIn});
+        for (const auto& state : _states) EXPECT_FALSE(state->is<AuthSuccess>());
+    }
+}
+
+TEST_F(AuthBlocTest, StartingOfflineKeepsTheSessionAndALaterCheckRenewsIt) {
+    LoopbackHttpPeer::Response dropped;
+    dropped.drop = true;
+    LoopbackHttpPeer::Response silent;
+    silent.hang = true;
+    struct Case {
+        const char* name;
+        LoopbackHttpPeer::Response answer;
+    };
+    const std::vector<Case> cases = {
+        {"connection dropped", dropped},
+        {"service failing", LoopbackHttpPeer::json(500, R"({"error": {"message": "Down"}})")},
+        {"service silent", silent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (_bloc) _bloc->close();
+        _states.clear();
+        _seen = 0;
+        _navigator.screens.clear();
+        _journal->entries.clear();
+        const auto stored =
+            _stored(std::chrono::time_point_cast<std::chrono::milliseconds>(_clock->at + 1h));
+        _tokens->held = stored;
+        _refreshAnswer = c.answer;
+        const auto before = _refreshRequests();
+
+        _startBloc({.checkEvery = 20ms, .probeEvery = 1h});
+        ASSERT_TRUE(_next<AuthSuccess>());
+        EXPECT_GE(_refreshRequests() - before, 1u);
+        EXPECT_EQ(_repository->currentToken().value(), stored);
+        EXPECT_EQ(_tokens->held, stored);
+        EXPECT_EQ(_navigator.screens, std::vector<Screen>{Screen::QuickResponses});
+
+        // Back online: the next hourly check renews the token, the session never ended.
+        _refreshAnswer = LoopbackHttpPeer::json(200, tokenBody(true));
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return _repository->currentToken().value()->accessToken() == "acc-new"; }));
+        EXPECT_EQ(_tokens->held->accessToken(), "acc-new");
+        // The renewal is no new session: no screen change, no second AuthSuccess or channel.
+        test::drainEvents();
+        EXPECT_EQ(_navigator.screens, std::vector<Screen>{Screen::QuickResponses});
+        EXPECT_EQ(
+            std::count_if(_states.begin(), _states.end(),
+                          [](const auto& state) { return state->template is<AuthSuccess>(); }),
+            1);
+        EXPECT_EQ(std::count(_journal->entries.begin(), _journal->entries.end(), "push started"),
+                  1);
+        for (const auto& state : _states) EXPECT_FALSE(state->is<Empty>());
+    }
 }
 
 TEST_F(AuthBlocTest, AStoreFailureDuringTheStartCheckIsReportedAndTheMachineStillDecides) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/loopback_http_peer.h"
+#include "core/async.h"
 #include "core/failure.h"
 #include "core/logger.h"
 #include "session/memory_auth_stores.h"
@@ -161,39 +162,55 @@ TEST_F(AuthorizationRepositoryTest, ReadTokenWithAnEmptyStore) {
                                "[assistant log] Authorization data doesn't found, updating it"}));
 }
 
-TEST_F(AuthorizationRepositoryTest, RefreshRenewsTheStoredRecordOrDropsTheSession) {
+TEST_F(AuthorizationRepositoryTest, RefreshRenewsTheTokenKeepsItOrDropsTheSessionOnARefusal) {
     const std::vector<std::string> signOut = {"token cleared", "library cleared", "push cleared",
                                               "current token cleared"};
+    enum class Held { nothing, inMemory, stored };
+    enum class Outcome { renewed, kept, dropped };
     struct Case {
         const char* name;
-        bool stored;
+        Held held;
         Response answer;
-        bool renewed;
-        bool logsError;
+        Outcome outcome;
+        const char* errorLine;  // how the one error line begins; nullptr: none
+    };
+    Response dropped;
+    dropped.drop = true;
+    const auto renewal = LoopbackHttpPeer::json(200, tokenBody(true, "acc-2", "ref-2"));
+    const auto refusal = [](int status) {
+        return LoopbackHttpPeer::json(status, R"({"error": {"message": "Expired"}})");
     };
     const std::vector<Case> cases = {
-        {"empty store", false, LoopbackHttpPeer::json(200, tokenBody(true, "acc-2", "ref-2")),
-         false, false},
-        {"renewed", true, LoopbackHttpPeer::json(200, tokenBody(true, "acc-2", "ref-2")), true,
-         false},
-        {"refused", true, LoopbackHttpPeer::json(200, tokenBody(false, "acc-2", "ref-2")), false,
-         false},
-        {"401", true, LoopbackHttpPeer::json(401, R"({"error": {"message": "Expired"}})"), false,
-         true},
-        {"unfit body", true, LoopbackHttpPeer::json(200, R"({"success": true, "data": null})"),
-         false, true},
+        {"nothing held", Held::nothing, renewal, Outcome::dropped, nullptr},
+        {"stored", Held::stored, renewal, Outcome::renewed, nullptr},
+        {"in memory only", Held::inMemory, renewal, Outcome::renewed, nullptr},
+        {"success false", Held::stored,
+         LoopbackHttpPeer::json(200, tokenBody(false, "acc-2", "ref-2")), Outcome::dropped,
+         nullptr},
+        {"400", Held::stored, refusal(400), Outcome::dropped, "ERROR HTTP POST"},
+        {"401", Held::stored, refusal(401), Outcome::dropped, "ERROR HTTP POST"},
+        {"403", Held::inMemory, refusal(403), Outcome::dropped, "ERROR HTTP POST"},
+        {"500", Held::stored, refusal(500), Outcome::kept, "ERROR HTTP POST"},
+        {"503 in memory", Held::inMemory, refusal(503), Outcome::kept, "ERROR HTTP POST"},
+        {"no answer", Held::stored, dropped, Outcome::kept, "ERROR HTTP POST"},
+        {"unfit body", Held::stored,
+         LoopbackHttpPeer::json(200, R"({"success": true, "data": null})"), Outcome::kept,
+         "ERROR Unexpected answer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         _journal->entries.clear();
         _fields->held = AuthRequest("op@talvora.test", "pw", "webchat");
         _tokens->held.reset();
-        if (c.stored) {
+        _repository->currentToken().set(std::nullopt);
+        if (c.held == Held::stored) {
             _tokens->held = storedRecord("acc-1", "ref-1");
             test::await(_repository->readToken());
-        } else {
+        } else if (c.held == Held::inMemory) {
+            _signInAnswer = LoopbackHttpPeer::json(200, tokenBody(true, "acc-1", "ref-1"));
             test::await(_repository->login("op@talvora.test", "pw", false));
         }
+        const auto before = _repository->currentToken().value();
         _journal->entries.clear();
         _refreshAnswer = c.answer;
         const auto requestsBefore = _peer.requests().size();
@@ -201,32 +218,90 @@ TEST_F(AuthorizationRepositoryTest, RefreshRenewsTheStoredRecordOrDropsTheSessio
 
         test::await(_repository->refresh());
 
-        if (c.stored) {
-            EXPECT_EQ(_peer.last().header("Refresh"), "ref-1");
-        } else {
+        if (c.held == Held::nothing) {
             EXPECT_EQ(_peer.requests().size(), requestsBefore);
-        }
-        if (c.renewed) {
-            const auto expected =
-                AuthResponseData::fromJson(Json::parse(tokenBody(true, "acc-2", "ref-2"))["data"]);
-            EXPECT_EQ(_tokens->held, expected);
-            EXPECT_EQ(_repository->currentToken().value(), expected);
         } else {
-            EXPECT_EQ(_entries(), signOut);
-            EXPECT_FALSE(_tokens->held);
-            EXPECT_FALSE(_repository->currentToken().value());
+            EXPECT_EQ(_peer.last().header("Refresh"), "ref-1");
+        }
+        switch (c.outcome) {
+            case Outcome::renewed: {
+                const auto expected = AuthResponseData::fromJson(
+                    Json::parse(tokenBody(true, "acc-2", "ref-2"))["data"]);
+                EXPECT_EQ(_repository->currentToken().value(), expected);
+                // Kept where the operator chose to keep it.
+                EXPECT_EQ(_tokens->held, c.held == Held::stored
+                                             ? std::optional<AuthResponseData>(expected)
+                                             : std::nullopt);
+                break;
+            }
+            case Outcome::kept:
+                EXPECT_EQ(_repository->currentToken().value(), before);
+                EXPECT_EQ(_tokens->held.has_value(), c.held == Held::stored);
+                EXPECT_TRUE(_entries().empty()) << ::testing::PrintToString(_entries());
+                break;
+            case Outcome::dropped:
+                // Nobody is told of a current token that was nothing already.
+                EXPECT_EQ(_entries(),
+                          c.held == Held::nothing
+                              ? std::vector<std::string>(signOut.begin(), signOut.end() - 1)
+                              : signOut);
+                EXPECT_FALSE(_tokens->held);
+                EXPECT_FALSE(_repository->currentToken().value());
+                break;
         }
         EXPECT_TRUE(_fields->held);  // sign-out keeps the remembered fields
-        if (c.logsError) {
-            ASSERT_EQ(log.lines().size(), 1u);
-            EXPECT_EQ(log.lines()[0].rfind("[assistant log] ERROR HTTP POST", 0) == 0 ||
-                          log.lines()[0].rfind("[assistant log] ERROR Unexpected answer", 0) == 0,
-                      true)
+        if (c.errorLine) {
+            ASSERT_FALSE(log.lines().empty());
+            EXPECT_EQ(log.lines()[0].rfind(std::string("[assistant log] ") + c.errorLine, 0), 0u)
                 << log.lines()[0];
+            const std::vector<std::string> rest(log.lines().begin() + 1, log.lines().end());
+            EXPECT_EQ(rest, c.outcome == Outcome::kept
+                                ? std::vector<std::string>{"[assistant log] Token not refreshed, "
+                                                           "the session goes on"}
+                                : std::vector<std::string>{});
         } else {
             EXPECT_TRUE(log.lines().empty()) << log.joined();
         }
     }
+}
+
+TEST_F(AuthorizationRepositoryTest, RefreshesAskedForMeanwhileShareOneRequest) {
+    _tokens->held = storedRecord("acc-1", "ref-1");
+    test::await(_repository->readToken());
+    const auto before = _peer.requests().size();
+    int finished = 0;
+    const auto refresh = [](std::shared_ptr<AuthorizationRepository> repository,
+                            int* done) -> QCoro::Task<void> {
+        co_await repository->refresh();
+        ++*done;
+    };
+    for (int i = 0; i < 3; ++i) detach(refresh(_repository, &finished));
+    ASSERT_TRUE(test::spinUntil([&] { return finished == 3; }));
+
+    // A refresh token is good for one use: a second request would have ended the session.
+    EXPECT_EQ(_peer.requests().size() - before, 1u);
+    EXPECT_EQ(_repository->currentToken().value()->accessToken(), "acc-2");
+
+    // Once it is over, the next one asks the service again.
+    test::await(_repository->refresh());
+    EXPECT_EQ(_peer.requests().size() - before, 2u);
+}
+
+TEST_F(AuthorizationRepositoryTest, SignOutWhileARefreshIsOnItsWayStaysSignedOut) {
+    _tokens->held = storedRecord("acc-1", "ref-1");
+    test::await(_repository->readToken());
+    bool finished = false;
+    detach(
+        [](std::shared_ptr<AuthorizationRepository> repository, bool* done) -> QCoro::Task<void> {
+            co_await repository->refresh();
+            *done = true;
+        }(_repository, &finished));
+    test::await(_repository->removeToken());
+    ASSERT_TRUE(test::spinUntil([&] { return finished; }));
+    test::spinUntil([] { return false; }, 50);  // let any stray write land
+
+    EXPECT_FALSE(_repository->currentToken().value());
+    EXPECT_FALSE(_tokens->held);
 }
 
 TEST_F(AuthorizationRepositoryTest, SignOutStopsWhenTheTokenStoreCannotBeEmptied) {

@@ -126,6 +126,7 @@ TEST_F(SessionAgainstDevServerTest,
 
     // The first refresh token has been spent.
     _tokens->held = first;
+    test::await(_repository->readToken());
     test::LogCapture log;
     test::await(_repository->refresh());
     ASSERT_EQ(log.lines().size(), 1u);
@@ -189,8 +190,10 @@ TEST_F(SessionAgainstDevServerTest, NoSecretReachesStandardOutput) {
             } catch (const std::exception& failure) {
                 failureTexts.push_back(failure.what());
             }
+            // A failing refresh keeps the stored session, so wait for this sign-in's own writes.
+            const auto written = _journal->entries.size();
             test::await(_repository->login(_email(), _password(), true));
-            test::spinUntil([&] { return _tokens->held.has_value(); });
+            ASSERT_TRUE(test::spinUntil([&] { return _journal->entries.size() == written + 2; }));
         }
     }
     setGlobalFailureHandler({});
@@ -205,6 +208,105 @@ TEST_F(SessionAgainstDevServerTest, NoSecretReachesStandardOutput) {
         for (const auto& text : failureTexts) EXPECT_EQ(text.find(secret), std::string::npos);
     }
     EXPECT_EQ(written.find("Authorization:"), std::string::npos);
+}
+
+TEST_F(SessionAgainstDevServerTest, A401MidSessionIsMetWithOneRefreshAndOneRepeat) {
+    enum class Session { renewed, kept, ended };
+    struct Case {
+        const char* name;
+        int refusals;       // of the library request, by the fault switch
+        int refreshStatus;  // a fault on the refresh endpoint; 0: none
+        bool succeeds;
+        Session session;
+    };
+    const std::vector<Case> cases = {
+        {"refused once", 1, 0, true, Session::renewed},
+        {"refused again after the renewal", 2, 0, false, Session::renewed},
+        {"the refresh fails with 500", 1, 500, false, Session::kept},
+        {"the refresh is refused", 1, 401, false, Session::ended},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _server->clearFaults();
+        const auto token = test::await(_repository->login(_email(), _password(), true));
+        ASSERT_TRUE(test::spinUntil([&] { return _tokens->held == token; }));
+        _server->setFault(
+            {{"path", "v1/quickResponseLists"}, {"status", 401}, {"count", c.refusals}});
+        if (c.refreshStatus != 0) {
+            _server->setFault(
+                {{"path", "v1/tokens/refresh"}, {"status", c.refreshStatus}, {"count", 1}});
+        }
+        const qsizetype from = _server->output().size();
+        const auto linesOf = [&](const QString& text) {
+            return _server->output().mid(from).count(text);
+        };
+
+        bool succeeded = true;
+        try {
+            EXPECT_TRUE(test::await(_library->getQuickResponseLists()).success);
+        } catch (const HttpFailure& failure) {
+            succeeded = false;
+            EXPECT_EQ(failure.status(), 401);
+        }
+
+        EXPECT_EQ(succeeded, c.succeeds);
+        const int libraryRequests = c.session == Session::renewed ? 2 : 1;
+        // The server logs each request before it answers, so all are in its output once the
+        // reader has caught up with the last one.
+        ASSERT_TRUE(test::spinUntil([&] {
+            return linesOf("GET /v1/quickResponseLists ") == libraryRequests &&
+                   linesOf("POST /v1/tokens/refresh ") >= 1;
+        }));
+        EXPECT_EQ(linesOf("POST /v1/tokens/refresh "), 1);
+        const auto current = _repository->currentToken().value();
+        switch (c.session) {
+            case Session::renewed:
+                ASSERT_TRUE(current);
+                EXPECT_NE(current->accessToken(), token->accessToken());
+                EXPECT_EQ(_tokens->held, current);
+                break;
+            case Session::kept:
+                EXPECT_EQ(current, token);
+                EXPECT_EQ(_tokens->held, token);
+                break;
+            case Session::ended:
+                EXPECT_FALSE(current);
+                EXPECT_FALSE(_tokens->held);
+                break;
+        }
+    }
+}
+
+TEST_F(SessionAgainstDevServerTest, AHungSignInGivesTheFormBackWithTheTimeOutText) {
+    BuildSettings settings = _settings();
+    settings.requestTimeout = std::chrono::milliseconds(300);
+    auto impatient =
+        std::make_shared<AuthorizationRepository>(_tokens, _fields, settings, _registry);
+    test::await(impatient->init());
+    AuthBloc bloc(impatient, std::make_shared<SystemClock>(), _registry);
+    std::vector<AuthStatePtr> states;
+    bloc.listen([&](const AuthStatePtr& state) { states.push_back(state); });
+    const auto forms = [&] {
+        return std::count_if(states.begin(), states.end(),
+                             [](const AuthStatePtr& state) { return state->is<Empty>(); });
+    };
+    ASSERT_TRUE(test::spinUntil([&] { return forms() == 1; }));
+
+    // Far longer than the time-out: the service takes the request and says nothing.
+    _server->setFault({{"path", "v1/tokens"}, {"delayMs", 20000}, {"count", 1}});
+    bloc.login(_email(), _password(), false);
+    ASSERT_TRUE(test::spinUntil([&] { return forms() == 2; }));
+    const Empty* form = states.back()->as<Empty>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->networkErrorKind, NetworkErrorKind::serviceDidNotAnswer);
+    EXPECT_EQ(form->networkError, "the service did not answer");
+    EXPECT_FALSE(form->emailError || form->passwordError);
+    EXPECT_FALSE(impatient->currentToken().value());
+
+    // The form works again as soon as the service does.
+    bloc.login(_email(), _password(), false);
+    EXPECT_TRUE(test::spinUntil([&] { return states.back()->is<AuthSuccess>(); }));
+    bloc.close();
 }
 
 class RecordingNavigator final : public INavigator {

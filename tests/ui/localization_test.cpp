@@ -57,9 +57,9 @@ const TextRow kTexts[] = {
         {"savedCopyShown", &AppLocalizations::savedCopyShown, u"the saved copy is shown", u"a cópia salva é exibida", u"показана сохранённая копия"},
         {"libraryIncomplete", &AppLocalizations::libraryIncomplete, u"The library is incomplete", u"A biblioteca está incompleta", u"Библиотека загружена не полностью"},
         {"itemsNotDownloaded", &AppLocalizations::itemsNotDownloaded, u"items not downloaded: %1", u"itens não baixados: %1", u"не загружено элементов: %1"},
-        {"downloadNoAnswer", &AppLocalizations::downloadNoAnswer, u"the service did not answer", u"o serviço não respondeu", u"сервис не ответил"},
         {"downloadServiceError", &AppLocalizations::downloadServiceError, u"the service answered with error %1", u"o serviço respondeu com o erro %1", u"сервис ответил ошибкой %1"},
         {"downloadBadAnswer", &AppLocalizations::downloadBadAnswer, u"the service's answer could not be read", u"não foi possível ler a resposta do serviço", u"не удалось прочитать ответ сервиса"},
+        {"serviceDidNotAnswer", &AppLocalizations::serviceDidNotAnswer, u"the service did not answer", u"o serviço não respondeu", u"сервис не ответил"},
 };
 
 TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {

@@ -116,6 +116,24 @@ TEST_F(SignInScreenTest, ARefusedSignInWaitsThenShowsAnEmptyFormWithTheMessageAs
     EXPECT_EQ(second->networkError()->textFormat(), Qt::PlainText);
 }
 
+TEST_F(SignInScreenTest, AHungSignInGivesTheFormBackSayingSoInTheLanguageInForce) {
+    _session->remembered = AuthRequest("op@talvora.test", "pw", "webchat");
+    _session->silent = true;
+    _mountSignIn();
+    _app->setLocale("pt");
+    AuthBody* first = _waitForForm();
+
+    first->logInButton()->click();
+    AuthBody* second = _waitForForm(first);
+
+    EXPECT_TRUE(second->networkError()->isVisible());
+    EXPECT_EQ(second->networkError()->text(), QStringLiteral("o serviço não respondeu"));
+    _app->setLocale("ru");
+    EXPECT_EQ(second->networkError()->text(), QStringLiteral("сервис не ответил"));
+    _app->setLocale("en");
+    EXPECT_EQ(second->networkError()->text(), QStringLiteral("the service did not answer"));
+}
+
 TEST_F(SignInScreenTest, EyeButtonEnterAndTheRemainBox) {
     _mountSignIn();
     AuthBody* form = _waitForForm();

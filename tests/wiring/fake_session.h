@@ -15,6 +15,7 @@ public:
     TokenRecord stored;
     std::optional<AuthRequest> remembered;
     std::optional<std::string> refusal;  // a sign-in fails with this message
+    bool silent = false;                 // a sign-in that the service never answers times out
     int logins = 0;
     int signOuts = 0;
 
@@ -34,6 +35,13 @@ public:
         // Like a request: the caller goes on first.
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         if (refusal) throw PlainFailure(*refusal);
+        if (silent) {
+            HttpFailure::Details details;
+            details.method = "POST";
+            details.requestUrl = details.finalUrl = "http://127.0.0.1/v1/tokens";
+            details.timedOut = true;
+            throw HttpFailure(std::move(details));
+        }
         _current.set(token());
         co_return token();
     }

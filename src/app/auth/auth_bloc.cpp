@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QString>
-#include <chrono>
 #include <exception>
 
 #include "app/auth/auth_read.h"
@@ -12,6 +11,7 @@
 #include "app/auth/empty.h"
 #include "app/auth/init.h"
 #include "core/async.h"
+#include "core/failure.h"
 #include "core/failure_handler.h"
 #include "services/push/i_pusher_service.h"
 
@@ -37,11 +37,13 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 AuthBloc::AuthBloc(std::shared_ptr<IAuthorizationRepository> repository,
-                   std::shared_ptr<const IClock> clock, ServiceLocator& registry)
+                   std::shared_ptr<const IClock> clock, ServiceLocator& registry,
+                   SessionRenewal::Timing renewal)
     : Bloc(std::make_shared<const Init>()),
       _repository(std::move(repository)),
       _clock(std::move(clock)),
-      _registry(registry) {
+      _registry(registry),
+      _renewal(_repository, _clock, renewal) {
     on<AuthLoginEvent>([this](const AuthLoginEvent& event) { return _onLogin(event); });
     // From the loop, not from here: whoever made the bloc attaches its listeners first, even
     // when the stores answer without suspending.
@@ -56,6 +58,7 @@ void AuthBloc::login(std::string email, std::string password, bool isDataSave) {
 }
 
 void AuthBloc::close() {
+    _renewal.stop();
     _stopListening();
     Bloc::close();
 }
@@ -78,25 +81,29 @@ QCoro::Task<void> AuthBloc::_init() {
     }
     if (!self || isClosed()) co_return;
     _listenerId = _repository->currentToken().addListener(
-        [this](const IAuthorizationRepository::TokenRecord&) { detach(_authorizationListener()); });
+        [this](const IAuthorizationRepository::TokenRecord& token) {
+            // A renewed token of the session on show changes nothing the operator sees.
+            if (token && token->cabinetUserId() == _shownUser) return;
+            detach(_authorizationListener());
+        });
+    _renewal.start();
     co_await _authorizationListener();
 }
 
 QCoro::Task<void> AuthBloc::_refreshToken() {
+    QPointer<AuthBloc> self(this);
     const auto repository = _repository;
-    const auto clock = _clock;
-    const auto token = co_await repository->readToken();
-    if (!token || !token->accessTokenEndTime()) co_return;
-    using namespace std::chrono;
-    const auto now = time_point_cast<milliseconds>(clock->now());
-    const auto hoursLeft = duration_cast<hours>(*token->accessTokenEndTime() - now).count();
-    if (hoursLeft < kRefreshThresholdHours) co_await repository->refresh();
+    co_await repository->readToken();
+    // readToken made the stored record the current one, which is what the check looks at.
+    if (self) co_await _renewal.check();
 }
 
 QCoro::Task<void> AuthBloc::_authorizationListener() {
     QPointer<AuthBloc> self(this);
     const auto repository = _repository;
-    if (!repository->currentToken().value()) {
+    const auto& token = repository->currentToken().value();
+    _shownUser = token ? std::optional(token->cabinetUserId()) : std::nullopt;
+    if (!token) {
         _go(Screen::SignIn);
         auto request = co_await repository->readAuthFieldsData();
         if (!self || isClosed()) co_return;
@@ -126,15 +133,24 @@ QCoro::Task<void> AuthBloc::_onLogin(const AuthLoginEvent& event) {
     }
 
     std::optional<std::string> networkError;
+    std::optional<NetworkErrorKind> networkErrorKind;
     try {
         // On success the new token record brings AuthSuccess through the listener.
         const auto token = co_await repository->login(email, password, isDataSave);
         if (!token) networkError = kSignInRefused;
+    } catch (const HttpFailure& failure) {
+        if (failure.timedOut()) {
+            networkError = kServiceDidNotAnswer;
+            networkErrorKind = NetworkErrorKind::serviceDidNotAnswer;
+        } else {
+            networkError = failure.what();
+        }
     } catch (const std::exception& failure) {
         networkError = failure.what();
     }
     if (!self || isClosed() || !networkError) co_return;
-    publish(std::make_shared<const Empty>(std::nullopt, std::nullopt, networkError, std::nullopt));
+    publish(std::make_shared<const Empty>(std::nullopt, std::nullopt, networkError, std::nullopt,
+                                          networkErrorKind));
 }
 
 AuthBloc::Verification AuthBloc::_verify(const std::string& email, const std::string& password) {

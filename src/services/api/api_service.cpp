@@ -118,16 +118,24 @@ ApiService::ApiService(BuildSettings settings, ServiceLocator& registry)
 
 ApiService::~ApiService() = default;
 
-QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
-    const std::string requestUrl = _settings.apiBaseUrl + call.path;
-    QNetworkRequest request{QUrl(QString::fromStdString(requestUrl))};
+QNetworkRequest ApiService::_prepare(const Call& call) const {
+    QNetworkRequest request{QUrl(QString::fromStdString(_settings.apiBaseUrl + call.path))};
     request.setRawHeader("Content-Type", "application/json");
     for (const auto& [name, value] : call.headers) request.setRawHeader(name, value);
     _interceptor.onRequest(call.path, request);
+    return request;
+}
 
+QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
+    const std::string requestUrl = _settings.apiBaseUrl + call.path;
+    QNetworkRequest request = _prepare(call);
+    const QByteArray body = call.body ? QByteArray::fromStdString(call.body->dump()) : QByteArray();
     QByteArray method = call.method;
-    QByteArray payload = call.body ? QByteArray::fromStdString(call.body->dump()) : QByteArray();
-    QNetworkAccessManager* network = _network.get();
+    QByteArray payload = body;
+    // Lives exactly as long as this client: whether `this` may still be used after a wait.
+    QPointer<QNetworkAccessManager> network = _network.get();
+    const int timeoutMs = static_cast<int>(_settings.requestTimeout.count());
+    bool repeated = false;
 
     HttpFailure::Details details;
     details.method = call.method.toStdString();
@@ -139,6 +147,8 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
         // to whatever host the service points at.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::ManualRedirectPolicy);
+        // A service that takes the connection and then says nothing must not hold the caller.
+        request.setTransferTimeout(timeoutMs);
         QPointer<QNetworkReply> reply =
             method == "GET" ? network->get(request) : network->post(request, payload);
         co_await reply.data();
@@ -151,7 +161,10 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
         reply->deleteLater();
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QByteArray bytes = reply->readAll();
+        // A reply cut off by the time-out is closed already.
+        const QByteArray bytes = reply->isReadable() ? reply->readAll() : QByteArray();
+        const QNetworkReply::NetworkError error = reply->error();
+        const QString errorText = reply->errorString();
         details.finalUrl = reply->url().toString().toStdString();
         if (status.isValid() && isRedirect(status.toInt()) && redirects < kMaxRedirects) {
             const QUrl target = redirectTarget(*reply);
@@ -162,6 +175,19 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
                     method = "GET";
                     payload.clear();
                 }
+                continue;
+            }
+        }
+        if (status.isValid() && status.toInt() == 401 && !repeated) {
+            // Sent once more at most: a token refused right after its renewal stays refused.
+            repeated = true;
+            const bool renewed = co_await _interceptor.renewAfterRefusal(
+                call.path, request.rawHeader("Authorization"));
+            if (renewed && network) {
+                request = _prepare(call);
+                method = call.method;
+                payload = body;
+                details.finalUrl = requestUrl;
                 continue;
             }
         }
@@ -177,17 +203,22 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
                 throw HttpFailure(std::move(details));
             }
         }
-        if (!status.isValid() || reply->error() != QNetworkReply::NoError) {
-            details.transportError = reply->errorString().toStdString();
+        if (!status.isValid() || error != QNetworkReply::NoError) {
+            // Nothing else aborts a reply that is still alive but the transfer time-out.
+            details.timedOut = error == QNetworkReply::OperationCanceledError ||
+                               error == QNetworkReply::TimeoutError;
+            details.transportError =
+                details.timedOut ? "nothing received for " + std::to_string(timeoutMs) + " ms"
+                                 : errorText.toStdString();
             throw HttpFailure(std::move(details));
         }
 
-        Json body = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-        if (body.is_discarded()) {
+        Json answer = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        if (answer.is_discarded()) {
             throw DecodingFailure("Unexpected answer of " + describeCall(call.method, requestUrl) +
                                   ": not JSON");
         }
-        co_return body;
+        co_return answer;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -25,8 +26,10 @@ namespace talvora {
 // The typed client of the service's REST API. Each instance has its own HTTP client; the
 // operations keep no state between calls, so any number may be in flight.
 //
-// Failures: a status outside 200..299, or no answer at all, raises HttpFailure; an answer that
-// does not fit the expected record raises DecodingFailure. Nothing is logged or retried here.
+// Failures: a status outside 200..299, or no answer at all (also nothing received within the
+// settings' request time-out), raises HttpFailure; an answer that does not fit the expected record
+// raises DecodingFailure. Nothing is logged here; the one repeat is of a request whose token the
+// service refused (401), after the session renewed it.
 class ApiService {
 public:
     // The interceptor looks the session up in `registry` for every request.
@@ -62,6 +65,8 @@ public:
 
 private:
     struct Call;
+    // The request as first sent, with the token in force now.
+    QNetworkRequest _prepare(const Call& call) const;
     QCoro::Task<nlohmann::json> _send(Call call);
 
     BuildSettings _settings;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QCoroTask>
 #include <QNetworkRequest>
+#include <string>
 #include <string_view>
 
 namespace talvora {
@@ -15,6 +18,11 @@ public:
 
     // `path` is the operation's path below the API base URL.
     void onRequest(std::string_view path, QNetworkRequest& request) const;
+
+    // The service answered 401 to a request sent with `sentToken`: true when the session holds
+    // another token now, after one refresh at most, so the request is worth sending once more.
+    // Never touches the interceptor after it suspends, so its client may go away meanwhile.
+    QCoro::Task<bool> renewAfterRefusal(std::string path, QByteArray sentToken) const;
 
 private:
     ServiceLocator& _registry;

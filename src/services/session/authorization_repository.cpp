@@ -1,5 +1,7 @@
 #include "services/session/authorization_repository.h"
 
+#include <QCoroFuture>
+#include <QPromise>
 #include <exception>
 #include <stdexcept>
 
@@ -15,6 +17,12 @@ namespace {
 // Shown on the sign-in form; the service's own message is preferred whenever it sends one.
 constexpr const char* kNoConnectionText =
     "Could not reach the service. Check the connection and try again.";
+
+// Only these answers of the refresh endpoint say that the session is over.
+bool isDefiniteRefusal(const HttpFailure& failure) {
+    const auto status = failure.status();
+    return status == 400 || status == 401 || status == 403;
+}
 
 std::string signInFailureText(const HttpFailure& failure) {
     if (!failure.hasResponse()) return kNoConnectionText;
@@ -49,6 +57,8 @@ QCoro::Task<IAuthorizationRepository::TokenRecord> AuthorizationRepository::logi
     try {
         answer = co_await _api->login(request);
     } catch (const HttpFailure& failure) {
+        // A time-out passes on as it is, so the form can say so in the operator's language.
+        if (failure.timedOut()) throw;
         failureText = signInFailureText(failure);
     }
     if (failureText) throw PlainFailure(*failureText);
@@ -97,28 +107,63 @@ QCoro::Task<IAuthorizationRepository::TokenRecord> AuthorizationRepository::read
 }
 
 QCoro::Task<void> AuthorizationRepository::refresh() {
+    if (_refreshing) {
+        // A refresh token is good for one use: whoever asks meanwhile waits for the same renewal.
+        QFuture<void> running = *_refreshing;
+        co_await running;
+        co_return;
+    }
+    QPromise<void> done;
+    _refreshing = done.future();
+    done.start();
+    std::exception_ptr failure;
+    try {
+        co_await _refreshOnce();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    done.finish();
+    _refreshing.reset();
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AuthorizationRepository::_refreshOnce() {
+    const unsigned signOuts = _signOuts;
     TokenRecord stored;
     std::optional<ResponseData<AuthResponseData>> answer;
     std::optional<std::string> failureText;
+    bool refused = false;
+    // A session kept in memory only is renewed as well, and stays in memory only.
+    TokenRecord renewing = _currentToken.value();
     try {
         stored = co_await _tokenStore->read();
-        if (stored) {
+        if (!renewing) renewing = stored;
+        if (renewing) {
             if (!_api) throw std::logic_error("AuthorizationRepository::refresh before init");
-            answer = co_await _api->refresh(stored->refreshToken());
+            answer = co_await _api->refresh(renewing->refreshToken());
         }
+    } catch (const HttpFailure& failure) {
+        failureText = failure.what();
+        refused = isDefiniteRefusal(failure);
     } catch (const std::exception& failure) {
         failureText = failure.what();
     } catch (...) {
         failureText = "unknown failure";
     }
 
-    if (failureText) {
-        printToLog("ERROR " + *failureText);
+    if (failureText) printToLog("ERROR " + *failureText);
+    // Signed out while the service was asked: there is no session left to renew or to end.
+    if (signOuts != _signOuts) co_return;
+    if (!renewing || refused || (answer && !answer->success)) {
         co_await removeToken();
-    } else if (!stored || !answer->success) {
-        co_await removeToken();
-    } else {
+    } else if (!answer) {
+        // No answer, a failing service or an unreadable one: the token may well still work,
+        // and the next check tries again.
+        printToLog("Token not refreshed, the session goes on");
+    } else if (stored) {
         co_await saveToken(answer->data);
+    } else {
+        _currentToken.set(answer->data);
     }
 }
 

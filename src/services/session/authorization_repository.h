@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFuture>
 #include <memory>
+#include <optional>
 
 #include "core/build_settings.h"
 #include "core/locator.h"
@@ -34,6 +36,8 @@ public:
     const std::optional<AuthRequest>& rememberedRequest() const { return _authRequest; }
 
 private:
+    QCoro::Task<void> _refreshOnce();
+
     std::shared_ptr<IAuthorizationStore> _tokenStore;
     std::shared_ptr<IAuthorizationFieldsStore> _fieldsStore;
     BuildSettings _settings;
@@ -43,6 +47,8 @@ private:
     std::optional<AuthRequest> _authRequest;
     // Counts sign-outs, so that a token write still in flight cannot bring a session back.
     unsigned _signOuts = 0;
+    // The refresh under way, which every other caller of refresh waits for.
+    std::optional<QFuture<void>> _refreshing;
 };
 
 }  // namespace talvora

@@ -38,8 +38,10 @@ public:
     // Reads the stored record and makes it (or nothing) the current one.
     virtual QCoro::Task<TokenRecord> readToken() = 0;
 
-    // Renews the stored record through the service, or drops the session. Completes only when
-    // the current record is final.
+    // Renews the current record (else the stored one) through the service. Only a definite
+    // refusal (400, 401, 403 or "success" false) drops the session; without an answer, or with a
+    // failing service, the session goes on as it is. Calls made meanwhile wait for the same
+    // renewal. Completes only when the current record is final.
     virtual QCoro::Task<void> refresh() = 0;
 
     // Sign-out: empties the token store, clears the library in memory and the push channel, then

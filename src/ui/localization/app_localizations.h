@@ -53,11 +53,11 @@ public:
     virtual QString savedCopyShown() const = 0;
     virtual QString libraryIncomplete() const = 0;
     virtual QString itemsNotDownloaded() const = 0;  // %1: how many
-    virtual QString downloadNoAnswer() const = 0;
     virtual QString downloadServiceError() const = 0;  // %1: the status
     virtual QString downloadBadAnswer() const = 0;
     virtual QString liveUpdatesPaused() const = 0;
     virtual QString liveUpdatesPausedHint() const = 0;
+    virtual QString serviceDidNotAnswer() const = 0;
 };
 
 // The text set of a locale by its language code; region and script are ignored. Any language

@@ -41,11 +41,11 @@ public:
     QString savedCopyShown() const override { return QStringLiteral("the saved copy is shown"); }
     QString libraryIncomplete() const override { return QStringLiteral("The library is incomplete"); }
     QString itemsNotDownloaded() const override { return QStringLiteral("items not downloaded: %1"); }
-    QString downloadNoAnswer() const override { return QStringLiteral("the service did not answer"); }
     QString downloadServiceError() const override { return QStringLiteral("the service answered with error %1"); }
     QString downloadBadAnswer() const override { return QStringLiteral("the service's answer could not be read"); }
     QString liveUpdatesPaused() const override { return QStringLiteral("Live updates paused"); }
     QString liveUpdatesPausedHint() const override { return QStringLiteral("Live updates are paused: the connection to the service is down. Changes made meanwhile are fetched when it is back."); }
+    QString serviceDidNotAnswer() const override { return QStringLiteral("the service did not answer"); }
 };
 
 }  // namespace talvora

@@ -42,11 +42,11 @@ public:
     QString savedCopyShown() const override { return QStringLiteral("a cópia salva é exibida"); }
     QString libraryIncomplete() const override { return QStringLiteral("A biblioteca está incompleta"); }
     QString itemsNotDownloaded() const override { return QStringLiteral("itens não baixados: %1"); }
-    QString downloadNoAnswer() const override { return QStringLiteral("o serviço não respondeu"); }
     QString downloadServiceError() const override { return QStringLiteral("o serviço respondeu com o erro %1"); }
     QString downloadBadAnswer() const override { return QStringLiteral("não foi possível ler a resposta do serviço"); }
     QString liveUpdatesPaused() const override { return QStringLiteral("Atualizações ao vivo pausadas"); }
     QString liveUpdatesPausedHint() const override { return QStringLiteral("As atualizações ao vivo estão pausadas: a conexão com o serviço caiu. As alterações feitas nesse meio tempo serão buscadas quando ela voltar."); }
+    QString serviceDidNotAnswer() const override { return QStringLiteral("o serviço não respondeu"); }
 };
 
 }  // namespace talvora

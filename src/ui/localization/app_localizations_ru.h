@@ -42,11 +42,11 @@ public:
     QString savedCopyShown() const override { return QStringLiteral("показана сохранённая копия"); }
     QString libraryIncomplete() const override { return QStringLiteral("Библиотека загружена не полностью"); }
     QString itemsNotDownloaded() const override { return QStringLiteral("не загружено элементов: %1"); }
-    QString downloadNoAnswer() const override { return QStringLiteral("сервис не ответил"); }
     QString downloadServiceError() const override { return QStringLiteral("сервис ответил ошибкой %1"); }
     QString downloadBadAnswer() const override { return QStringLiteral("не удалось прочитать ответ сервиса"); }
     QString liveUpdatesPaused() const override { return QStringLiteral("Обновления приостановлены"); }
     QString liveUpdatesPausedHint() const override { return QStringLiteral("Обновления в реальном времени приостановлены: нет связи с сервисом. Изменения, сделанные за это время, будут загружены, когда связь восстановится."); }
+    QString serviceDidNotAnswer() const override { return QStringLiteral("сервис не ответил"); }
 };
 
 }  // namespace talvora

@@ -9,7 +9,7 @@ QString downloadFailureReasonText(const DownloadFailureReason& reason,
     using Kind = DownloadFailureReason::Kind;
     switch (reason.kind) {
         case Kind::NoAnswer:
-            return texts.downloadNoAnswer();
+            return texts.serviceDidNotAnswer();
         case Kind::ServiceError:
             return texts.downloadServiceError().arg(reason.status.value_or(0));
         case Kind::BadAnswer:

@@ -89,6 +89,7 @@ AuthBody::AuthBody(const Empty& state, AuthBloc& bloc, QWidget* parent)
         _forgotPassword->setText(texts.forgotPassword());
         _remain->setText(texts.remainInTheSystem());
         _logIn->setText(texts.logIn());
+        _labelNetworkError();
     });
 }
 
@@ -97,8 +98,19 @@ AuthBody::~AuthBody() { _bloc.isDataSave().removeListener(_isDataSaveListener); 
 void AuthBody::showErrors(const Empty& state) {
     _email->setErrorText(qtext(state.emailError));
     _password->setErrorText(qtext(state.passwordError));
-    _networkError->setText(state.networkError ? QString::fromStdString(*state.networkError) : QString());
+    _networkErrorText =
+        state.networkError ? QString::fromStdString(*state.networkError) : QString();
+    _networkErrorKind = state.networkErrorKind;
+    _labelNetworkError();
     _networkError->setVisible(state.networkError.has_value());
+}
+
+void AuthBody::_labelNetworkError() {
+    if (_networkErrorKind == NetworkErrorKind::serviceDidNotAnswer) {
+        _networkError->setText(AppLocalizations::of(this).serviceDidNotAnswer());
+    } else {
+        _networkError->setText(_networkErrorText);
+    }
 }
 
 }  // namespace talvora

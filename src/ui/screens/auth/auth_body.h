@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
+#include <optional>
+
+#include "app/auth/empty.h"
 
 class QCheckBox;
 class QLabel;
@@ -11,7 +15,6 @@ namespace talvora {
 class AuthBloc;
 class CustomCheckBox;
 class CustomTextField;
-class Empty;
 class LinkButton;
 class TextFieldButtonVisibilityPassword;
 
@@ -35,6 +38,9 @@ public:
     QPushButton* logInButton() const { return _logIn; }
 
 private:
+    // The service's text as it came, or one of ours in the language in force.
+    void _labelNetworkError();
+
     AuthBloc& _bloc;
     CustomTextField* _email;
     TextFieldButtonVisibilityPassword* _password;
@@ -43,6 +49,8 @@ private:
     CustomCheckBox* _remain;
     QPushButton* _logIn;
     int _isDataSaveListener;
+    QString _networkErrorText;
+    std::optional<NetworkErrorKind> _networkErrorKind;
 };
 
 }  // namespace talvora
