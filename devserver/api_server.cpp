@@ -123,6 +123,8 @@ void ApiServer::_answer(const HttpRequest& request, QPointer<QTcpSocket> socket,
     HttpResponse response;
     if (fault && fault->status != 0) {
         response = HttpResponse::error(fault->status, "Fault switch: status " + std::to_string(fault->status) + ".");
+    } else if (fault && fault->nullData) {
+        response = HttpResponse::envelope(nullptr);
     } else {
         try {
             response = route(request);

@@ -31,7 +31,7 @@ bool validate(const Fault& fault, std::string& error) {
 }  // namespace
 
 json Fault::toJson() const {
-    return json{{"path", path}, {"delayMs", delayMs}, {"status", status}, {"malformed", malformed},
+    return json{{"path", path}, {"delayMs", delayMs}, {"status", status}, {"malformed", malformed}, {"nullData", nullData},
                 {"count", remaining}, {"bodyContains", bodyContains}};
 }
 
@@ -57,6 +57,7 @@ std::optional<Fault> FaultSwitches::parseSpec(const std::string& spec, std::stri
         else if (key == "delayMs") ok = readInt(value, fault.delayMs);
         else if (key == "count") ok = readInt(value, fault.remaining);
         else if (key == "malformed") fault.malformed = value == "1" || value == "true";
+        else if (key == "nullData") fault.nullData = value == "1" || value == "true";
         else if (key == "bodyContains") fault.bodyContains = value;
         else {
             error = "unknown fault key: " + key;
@@ -82,10 +83,11 @@ std::optional<Fault> FaultSwitches::fromJson(const json& body, std::string& erro
         if (body.contains("delayMs")) fault.delayMs = body["delayMs"].get<int>();
         if (body.contains("status")) fault.status = body["status"].get<int>();
         if (body.contains("malformed")) fault.malformed = body["malformed"].get<bool>();
+        if (body.contains("nullData")) fault.nullData = body["nullData"].get<bool>();
         if (body.contains("count")) fault.remaining = body["count"].get<int>();
         if (body.contains("bodyContains")) fault.bodyContains = body["bodyContains"].get<std::string>();
     } catch (const json::exception&) {
-        error = "fault fields: path, bodyContains (texts), delayMs, status, count (integers), malformed (boolean)";
+        error = "fault fields: path, bodyContains (texts), delayMs, status, count (integers), malformed, nullData (booleans)";
         return std::nullopt;
     }
     if (!validate(fault, error)) return std::nullopt;

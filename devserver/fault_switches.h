@@ -16,6 +16,7 @@ struct Fault {
     int delayMs = 0;
     int status = 0;  // 0 keeps the real answer
     bool malformed = false;
+    bool nullData = false;  // a successful envelope whose data is null
     int remaining = -1;  // requests left; -1 for every request until cleared
     std::string bodyContains;  // when set, only requests whose body holds this text
 

@@ -120,8 +120,9 @@ TEST_F(ApiServiceTest, RequestsHaveTheirMethodPathHeadersAndBody) {
 
     const auto items = test::await(_api->getQuickResponsesData(12));
     EXPECT_EQ(_peer.last().path, "/v1/quickResponseLists/12/quickResponses");
-    ASSERT_EQ(items.data.size(), 1u);
-    EXPECT_EQ(items.data[0].name(), "Greeting");
+    ASSERT_TRUE(items.data);
+    ASSERT_EQ(items.data->size(), 1u);
+    EXPECT_EQ((*items.data)[0].name(), "Greeting");
 }
 
 TEST_F(ApiServiceTest, BotOperationsReturnTheAnswerAsItIs) {

@@ -392,6 +392,25 @@ TEST_F(DownloadTest, ALiveChangeDuringAReloadIsKept) {
     EXPECT_EQ(repository->quickResponseLists().value()->at(0).children()->size(), 2u);
 }
 
+// An items answer without data skips its list; the download goes on with the next.
+TEST_F(DownloadTest, AListWhoseItemsCameWithoutDataIsSkipped) {
+    const auto empty = makeList("Without data");
+    makeItem(empty, "Never seen");
+    const auto sales = makeList("Sales");
+    const auto greeting = makeItem(sales, "Greeting");
+    server.setFault({{"path", "v1/quickResponseLists/" + std::to_string(empty) + "/quickResponses"},
+                     {"nullData", true}});
+
+    LogCapture log;
+    const auto reports = download();
+
+    EXPECT_TRUE(repository->isInitialized());
+    EXPECT_EQ(searchedTexts(), (std::map<std::int64_t, std::string>{{greeting, "Text of Greeting"}}));
+    EXPECT_FALSE(repository->quickResponseLists().value()->at(0).children());
+    EXPECT_EQ(reports.back(), (Report{2, 2, 1, 1}));
+    EXPECT_TRUE(log.contains("The items of list " + std::to_string(empty) + " came without data"));
+}
+
 TEST_F(DownloadTest, AllTwoHundredFiftyDetailsArriveWithoutFaults) {
     const auto list = makeList("Bulk");
     for (int i = 0; i < 250; ++i) makeItem(list, "Item " + std::to_string(i));

@@ -75,8 +75,8 @@ TEST_F(SessionAgainstDevServerTest, SignedInOperatorReadsTheLibraryAndLosesItAtS
     EXPECT_TRUE(lists.success);
     ASSERT_FALSE(lists.data.empty());
     const auto items = test::await(_library->getQuickResponsesData(lists.data[0].id()));
-    ASSERT_FALSE(items.data.empty());
-    const auto& first = items.data[0];
+    ASSERT_TRUE(items.data && !items.data->empty());
+    const auto& first = (*items.data)[0];
     const auto detailed =
         test::await(_library->getQuickResponseDetailed(lists.data[0].id(), first.id()));
     EXPECT_EQ(detailed.data.id(), first.id());

@@ -61,6 +61,12 @@ ImmutableList<T> requiredList(const Json* data) {
                                 [](const Json& value) { return T::fromJson(value); });
 }
 
+template <typename T>
+std::optional<ImmutableList<T>> optionalList(const Json* data) {
+    if (!data) return std::nullopt;
+    return requiredList<T>(data);
+}
+
 // The model id comes from the service; encoded, it can only ever name one path segment.
 std::string pathSegment(const std::string& text) {
     return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
@@ -248,7 +254,7 @@ ApiService::getQuickResponseLists() {
         body, where, requiredList<QuickResponseCategoryData>);
 }
 
-QCoro::Task<ResponseData<ImmutableList<QuickResponseDetailedData>>>
+QCoro::Task<ResponseData<std::optional<ImmutableList<QuickResponseDetailedData>>>>
 ApiService::getQuickResponsesData(std::int64_t listId) {
     Call call{"GET",
               "v1/quickResponseLists/" + std::to_string(listId) + "/quickResponses",
@@ -256,8 +262,9 @@ ApiService::getQuickResponsesData(std::int64_t listId) {
               std::nullopt};
     const std::string where = describeCall(call.method, _settings.apiBaseUrl + call.path);
     const Json body = co_await _send(std::move(call));
-    co_return unwrap<ImmutableList<QuickResponseDetailedData>>(
-        body, where, requiredList<QuickResponseDetailedData>);
+    // An answer without data skips the list rather than failing the download.
+    co_return unwrap<std::optional<ImmutableList<QuickResponseDetailedData>>>(
+        body, where, optionalList<QuickResponseDetailedData>);
 }
 
 QCoro::Task<ResponseData<QuickResponseDetailedData>> ApiService::getQuickResponseDetailed(
@@ -278,10 +285,7 @@ QCoro::Task<ResponseData<std::optional<ImmutableList<LicenseData>>>> ApiService:
     const std::string where = describeCall(call.method, _settings.apiBaseUrl + call.path);
     const Json body = co_await _send(std::move(call));
     co_return unwrap<std::optional<ImmutableList<LicenseData>>>(
-        body, where, [](const Json* data) -> std::optional<ImmutableList<LicenseData>> {
-            if (!data) return std::nullopt;
-            return requiredList<LicenseData>(data);
-        });
+        body, where, optionalList<LicenseData>);
 }
 
 QCoro::Task<nlohmann::json> ApiService::getBotModels(std::int64_t licenseId) {

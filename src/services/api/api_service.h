@@ -46,8 +46,9 @@ public:
     // GET v1/quickResponseLists
     QCoro::Task<ResponseData<ImmutableList<QuickResponseCategoryData>>> getQuickResponseLists();
     // GET v1/quickResponseLists/{listId}/quickResponses
-    QCoro::Task<ResponseData<ImmutableList<QuickResponseDetailedData>>> getQuickResponsesData(
-        std::int64_t listId);
+    // Data absent when the answer carries none.
+    QCoro::Task<ResponseData<std::optional<ImmutableList<QuickResponseDetailedData>>>>
+    getQuickResponsesData(std::int64_t listId);
     // GET v1/quickResponseLists/{listId}/quickResponses/{quickResponseId}
     QCoro::Task<ResponseData<QuickResponseDetailedData>> getQuickResponseDetailed(
         std::int64_t listId, std::int64_t quickResponseId);

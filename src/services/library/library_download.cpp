@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/failure.h"
+#include "core/logger.h"
 #include "services/api/api_service.h"
 #include "services/library/pending_request.h"
 
@@ -11,7 +12,7 @@ namespace talvora {
 namespace {
 
 using Detailed = QuickResponseDetailedData;
-using ItemsAnswer = ResponseData<ImmutableList<Detailed>>;
+using ItemsAnswer = ResponseData<std::optional<ImmutableList<Detailed>>>;
 using DetailsAnswer = ResponseData<Detailed>;
 template <typename T>
 using Pending = library_detail::PendingRequest<T>;
@@ -94,7 +95,12 @@ QCoro::Task<DownloadedLibrary> LibraryDownload::run(std::shared_ptr<ApiService> 
                                      retry),
             api);
         request.attach([lists, i](const ItemsAnswer& answer) {
-            (*lists)[i] = (*lists)[i].copyWith({.children = answer.data});
+            if (answer.data) {
+                (*lists)[i] = (*lists)[i].copyWith({.children = *answer.data});
+            } else {
+                printToLog("The items of list " + std::to_string((*lists)[i].id()) +
+                           " came without data; the list is skipped");
+            }
         });
         itemRequests.push_back(std::move(request));
     }
