@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core/failure.h"
+#include "gate.h"
 #include "services/session/i_authorization_repository.h"
 
 namespace talvora::test {
@@ -16,6 +17,7 @@ public:
     std::optional<AuthRequest> remembered;
     std::optional<std::string> refusal;  // a sign-in fails with this message
     int logins = 0;
+    Gate answer{true};  // a sign-in answers once this is open; close it to hold the answer
     int signOuts = 0;
 
     static AuthResponseData token() {
@@ -32,7 +34,8 @@ public:
     QCoro::Task<TokenRecord> login(std::string, std::string, bool) override {
         ++logins;
         // Like a request: the caller goes on first.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await answer.passed();
         if (refusal) throw PlainFailure(*refusal);
         _current.set(token());
         co_return token();
