@@ -33,7 +33,8 @@ protected:
 
     // A form is shown one loop turn after it is built.
     AuthBody* _waitForForm() {
-        EXPECT_TRUE(test::spinUntil([&] { return _screen->body() && _screen->body()->isVisible(); }));
+        EXPECT_TRUE(
+            test::spinUntil([&] { return _screen->body() && _screen->body()->isVisible(); }));
         return _screen->body();
     }
 
