@@ -59,7 +59,7 @@ void reportFailure(std::exception_ptr failure) {
         globalHandler()(failure);
         return;
     }
-    FailureHandler(std::string())(failure);
+    FailureHandler{std::string()}(failure);
 }
 
 }  // namespace talvora

@@ -35,8 +35,9 @@ public:
     std::vector<nlohmann::json> receivedEvents(const std::string& event) const;
 
 private:
-    std::unique_ptr<QWebSocketServer> _server;
+    // Declared first so it is destroyed last: the server's sockets edit it as they go.
     std::vector<QWebSocket*> _clients;
+    std::unique_ptr<QWebSocketServer> _server;
 };
 
 }  // namespace talvora::test

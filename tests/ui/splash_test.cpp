@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QCoroSignal>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "app/quick_responses/progress_cubit.h"
 #include "app/quick_responses/quick_responses_bloc.h"
 #include "core/failure.h"
+#include "gate.h"
 #include "services/library/i_quick_response_repository.h"
 #include "stub_library.h"
 #include "test_support.h"
@@ -25,19 +24,16 @@ namespace {
 class GatedLibrary final : public test::StubLibrary {
 public:
     std::vector<bool> clears;  // isUpdate of each clearing, in order
-    QTimer gate;
+    int clearsDone = 0;
+    test::Gate gate;
 
     QCoro::Task<bool> initFromLocalStorage() override { co_return true; }
     QCoro::Task<void> clear(bool isUpdate) override {
         clears.push_back(isUpdate);
-        if (!isUpdate) co_await qCoro(&gate, &QTimer::timeout);
+        if (!isUpdate) co_await gate.passed();
+        ++clearsDone;
     }
     bool isInitialized() const override { return true; }
-
-    void openGate() {
-        gate.setSingleShot(true);
-        gate.start(0);
-    }
 };
 
 class SplashTest : public ::testing::Test {
@@ -85,7 +81,7 @@ TEST_F(SplashTest, RefreshResetsTheProgressDropsTheLibraryThenAsksForANewDownloa
     EXPECT_EQ(line(), QStringLiteral("Initializing"));
     EXPECT_EQ(library->clears, std::vector<bool>{false});  // the download waits for the clearing
 
-    library->openGate();
+    library->gate.open();
     ASSERT_TRUE(test::spinUntil([&] { return library->clears.size() == 2; }));
     EXPECT_EQ(library->clears,
               (std::vector<bool>{false, true}));  // the update also clears the store
@@ -98,8 +94,8 @@ TEST_F(SplashTest, ASplashReplacedDuringTheClearingAsksForNothing) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
 
-    library->openGate();
-    ASSERT_TRUE(test::spinUntil([&] { return !library->gate.isActive(); }));
+    library->gate.open();
+    ASSERT_TRUE(test::spinUntil([&] { return library->clearsDone == 1; }));
     test::drainEvents();
     EXPECT_EQ(library->clears, std::vector<bool>{false});
 }

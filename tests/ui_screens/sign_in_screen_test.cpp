@@ -31,8 +31,10 @@ protected:
         return _screen;
     }
 
-    AuthBody* _waitForForm(const AuthBody* other = nullptr) {
-        EXPECT_TRUE(test::spinUntil([&] { return _screen->body() && _screen->body() != other; }));
+    // A form is shown one loop turn after it is built.
+    AuthBody* _waitForForm() {
+        EXPECT_TRUE(
+            test::spinUntil([&] { return _screen->body() && _screen->body()->isVisible(); }));
         return _screen->body();
     }
 
@@ -101,12 +103,14 @@ TEST_F(SignInScreenTest, InputErrorsKeepTheFormWithItsTexts) {
 TEST_F(SignInScreenTest, ARefusedSignInWaitsThenShowsAnEmptyFormWithTheMessageAsPlainText) {
     _session->remembered = AuthRequest("op@talvora.test", "pw", "webchat");
     _session->refusal = "Wrong <b>e-mail</b> or password";
+    _session->answer.close();
     _mountSignIn();
-    AuthBody* first = _waitForForm();
+    _waitForForm()->logInButton()->click();
+    ASSERT_TRUE(test::spinUntil([&] { return _screen->isWaiting(); }));
+    EXPECT_EQ(_screen->body(), nullptr);
 
-    first->logInButton()->click();
-    EXPECT_TRUE(test::spinUntil([&] { return _screen->isWaiting(); }));
-    AuthBody* second = _waitForForm(first);
+    _session->answer.open();
+    AuthBody* second = _waitForForm();
 
     EXPECT_EQ(_session->logins, 1);
     EXPECT_TRUE(second->emailField()->text().isEmpty());

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core/failure.h"
+#include "gate.h"
 #include "services/session/i_authorization_repository.h"
 
 namespace talvora::test {
@@ -17,6 +18,7 @@ public:
     std::optional<std::string> refusal;  // a sign-in fails with this message
     bool silent = false;                 // a sign-in that the service never answers times out
     int logins = 0;
+    Gate answer{true};  // a sign-in answers once this is open; close it to hold the answer
     int signOuts = 0;
 
     static AuthResponseData token() {
@@ -33,7 +35,8 @@ public:
     QCoro::Task<TokenRecord> login(std::string, std::string, bool) override {
         ++logins;
         // Like a request: the caller goes on first.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await answer.passed();
         if (refusal) throw PlainFailure(*refusal);
         if (silent) {
             HttpFailure::Details details;

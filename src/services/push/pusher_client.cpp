@@ -4,10 +4,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrlQuery>
-
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "core/async.h"
 #include "core/logger.h"

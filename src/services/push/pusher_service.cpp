@@ -5,7 +5,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrlQuery>
-
 #include <nlohmann/json.hpp>
 
 #include "core/async.h"
