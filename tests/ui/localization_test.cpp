@@ -49,6 +49,14 @@ const TextRow kTexts[] = {
         {"enterQuestion", &AppLocalizations::enterQuestion, u"Enter a question for a neural network\nand press Enter", u"Insira uma pergunta para a rede neural\ne pressione Enter", u"Введите вопрос для нейросети\nи нажмите Enter"},
         {"modelHint", &AppLocalizations::modelHint, u"Model", u"Modelo", u"Модель"},
         {"defaultModelMark", &AppLocalizations::defaultModelMark, u"Default", u"Padrão", u"По умолчанию"},
+        {"storeCannotBeOpened", &AppLocalizations::storeCannotBeOpened,
+         u"Talvora Assistant cannot open its data in the folder \"%1\": %2. Make the folder available, then start the assistant again.",
+         u"O Talvora Assistant não consegue abrir seus dados na pasta \"%1\": %2. Deixe a pasta disponível e inicie o assistente novamente.",
+         u"Talvora Assistant не может открыть свои данные в папке «%1»: %2. Сделайте папку доступной и запустите ассистент снова."},
+        {"storeInUse", &AppLocalizations::storeInUse, u"another running copy of the assistant is using the folder",
+         u"outra cópia do assistente em execução está usando a pasta", u"её использует другая запущенная копия ассистента"},
+        {"startFailed", &AppLocalizations::startFailed, u"Talvora Assistant could not start: %1",
+         u"O Talvora Assistant não conseguiu iniciar: %1", u"Не удалось запустить Talvora Assistant: %1"},
 };
 
 TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
@@ -61,7 +69,7 @@ TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
         EXPECT_EQ((pt.*row.text)(), QString::fromUtf16(row.pt));
         EXPECT_EQ((ru.*row.text)(), QString::fromUtf16(row.ru));
     }
-    EXPECT_EQ(std::size(kTexts), 27u);
+    EXPECT_EQ(std::size(kTexts), 30u);
 }
 
 TEST(AppLocalizations, TheTwoMixedAlphabetTextsKeepTheirForeignFirstLetter) {

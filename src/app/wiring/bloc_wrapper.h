@@ -16,7 +16,8 @@ namespace talvora {
 
 // The seven state holders of the views, each made at its first lookup and closed when the
 // wrapper goes away, and the two listeners that tie them together: a sign-in starts the library
-// and the AI tab; the library's download progress feeds ProgressCubit.
+// and the AI tab; the library's download progress feeds ProgressCubit. The error log is the
+// registry's when it holds one (the stores report to it), and that one stays open.
 // Not a widget: the root view owns one and the views reach the holders through it.
 class BlocWrapper {
 public:
@@ -63,6 +64,7 @@ private:
     std::shared_ptr<SettingsCubit> _settings;
     std::shared_ptr<GPTCubit> _gpt;
     std::shared_ptr<ErrorLogsCubit> _errorLogs;
+    bool _errorLogsShared = false;
 };
 
 }  // namespace talvora

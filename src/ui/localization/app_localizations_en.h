@@ -35,6 +35,9 @@ public:
     QString enterQuestion() const override { return QStringLiteral("Enter a question for a neural network\nand press Enter"); }
     QString modelHint() const override { return QStringLiteral("Model"); }
     QString defaultModelMark() const override { return QStringLiteral("Default"); }
+    QString storeCannotBeOpened() const override { return QStringLiteral("Talvora Assistant cannot open its data in the folder \"%1\": %2. Make the folder available, then start the assistant again."); }
+    QString storeInUse() const override { return QStringLiteral("another running copy of the assistant is using the folder"); }
+    QString startFailed() const override { return QStringLiteral("Talvora Assistant could not start: %1"); }
 };
 
 }  // namespace talvora

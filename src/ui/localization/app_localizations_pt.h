@@ -36,6 +36,9 @@ public:
     QString enterQuestion() const override { return QStringLiteral("Insira uma pergunta para a rede neural\ne pressione Enter"); }
     QString modelHint() const override { return QStringLiteral("Modelo"); }
     QString defaultModelMark() const override { return QStringLiteral("Padrão"); }
+    QString storeCannotBeOpened() const override { return QStringLiteral("O Talvora Assistant não consegue abrir seus dados na pasta \"%1\": %2. Deixe a pasta disponível e inicie o assistente novamente."); }
+    QString storeInUse() const override { return QStringLiteral("outra cópia do assistente em execução está usando a pasta"); }
+    QString startFailed() const override { return QStringLiteral("O Talvora Assistant não conseguiu iniciar: %1"); }
 };
 
 }  // namespace talvora

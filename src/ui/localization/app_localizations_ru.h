@@ -36,6 +36,9 @@ public:
     QString enterQuestion() const override { return QStringLiteral("Введите вопрос для нейросети\nи нажмите Enter"); }
     QString modelHint() const override { return QStringLiteral("Модель"); }
     QString defaultModelMark() const override { return QStringLiteral("По умолчанию"); }
+    QString storeCannotBeOpened() const override { return QStringLiteral("Talvora Assistant не может открыть свои данные в папке «%1»: %2. Сделайте папку доступной и запустите ассистент снова."); }
+    QString storeInUse() const override { return QStringLiteral("её использует другая запущенная копия ассистента"); }
+    QString startFailed() const override { return QStringLiteral("Не удалось запустить Talvora Assistant: %1"); }
 };
 
 }  // namespace talvora
