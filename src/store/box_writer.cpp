@@ -14,7 +14,8 @@ BoxWriter::BoxWriter(std::unique_ptr<box::Box> box)
     // The box's messages are logged on the loop, where the log lives.
     QObject* loop = _loop.get();
     _box->setMessageSink([loop](const std::string& message) {
-        QMetaObject::invokeMethod(loop, [message] { printToLog(message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            loop, [message] { printToLog(message); }, Qt::QueuedConnection);
     });
     _thread = std::thread([this] { _work(); });
 }

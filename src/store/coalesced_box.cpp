@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/async.h"
 #include "core/logger.h"
 
 namespace talvora {
@@ -24,7 +25,25 @@ CoalescedBox::~CoalescedBox() {
     _writer.reset();
 }
 
+void CoalescedBox::discard(std::shared_ptr<const void> replaced) {
+    if (!replaced || _discarding >= kDiscardBacklog) return;
+    ++_discarding;
+    detach(_release(std::move(replaced)));
+}
+
+QCoro::Task<void> CoalescedBox::_release(std::shared_ptr<const void> replaced) {
+    const std::weak_ptr<bool> alive = _alive;
+    // The job holds the last reference here and goes on the writer's thread once it has run.
+    BoxWriter::Job job = [replaced = std::move(replaced)](box::Box&) {};
+    co_await _writer->run(std::move(job));
+    if (!alive.expired()) --_discarding;
+}
+
 QCoro::Task<bool> CoalescedBox::put(std::uint32_t key, MakeValue value) {
+    if (auto found = _pending.find(key); found != _pending.end() && found->second) {
+        // The value it replaces was never written; it may hold the last reference to a library.
+        discard(std::make_shared<const MakeValue>(std::move(*found->second)));
+    }
     _pending.insert_or_assign(key, std::move(value));
     const QFuture<bool> written = _coalescer->changed();
     const bool done = co_await written;
@@ -81,7 +100,9 @@ void CoalescedBox::_reportFailure(const std::string& reason) {
     // Once until a write succeeds again: a disk that stays full must not flood the error log.
     if (_failing) return;
     _failing = true;
-    const std::string text = "Could not save " + _name + ": " + reason +
+    std::string why = reason;
+    while (!why.empty() && why.back() == '.') why.pop_back();
+    const std::string text = "Could not save " + _name + ": " + why +
                              ". The data stays in memory and is saved again with the next change.";
     printToLog(text);
     if (_faults) _faults(text);

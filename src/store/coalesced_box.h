@@ -44,11 +44,18 @@ public:
     QCoro::Task<bool> put(std::uint32_t key, MakeValue value);
     // The same for a deletion, which is written without waiting for a pause.
     QCoro::Task<bool> remove(std::uint32_t key);
+    // Lets the writer's thread free what a change replaced, as freeing a large library holds up
+    // whichever thread does it; but while kDiscardBacklog such are still waiting there (behind a
+    // long write), it is freed here, so that a burst cannot pile up copies of the library.
+    void discard(std::shared_ptr<const void> replaced);
+
+    static constexpr int kDiscardBacklog = 4;
 
 private:
     using Pending = std::map<std::uint32_t, std::optional<MakeValue>>;  // nothing: delete
 
     QCoro::Task<bool> _write();
+    QCoro::Task<void> _release(std::shared_ptr<const void> replaced);
     static void _apply(box::Box& box, const Pending& pending);
     void _reportFailure(const std::string& reason);
 
@@ -56,6 +63,7 @@ private:
     FaultSink _faults;
     Pending _pending;
     bool _failing = false;
+    int _discarding = 0;
     std::unique_ptr<BoxWriter> _writer;
     std::unique_ptr<WriteCoalescer> _coalescer;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

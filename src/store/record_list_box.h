@@ -26,7 +26,8 @@ box::Value toValue(const std::shared_ptr<const std::vector<T>>& records) {
     box::Value::List list;
     list.reserve(records->size());
     for (const T& record : *records) {
-        list.emplace_back(box::Value::Record{typeid(T), std::shared_ptr<const void>(records, &record)});
+        list.emplace_back(
+            box::Value::Record{typeid(T), std::shared_ptr<const void>(records, &record)});
     }
     return box::Value(std::move(list));
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/failure.h"
@@ -57,12 +58,8 @@ public:
     }
 
     QCoro::Task<void> write(std::int64_t key, Records records) override {
-        const std::uint32_t boxKey = _openKey(key);
-        auto snapshot = std::make_shared<const Records>(std::move(records));
-        _lists[boxKey] = snapshot;
-        // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
-        CoalescedBox::MakeValue value = [snapshot] { return record_list_box::toValue(snapshot); };
-        auto written = _box->put(boxKey, std::move(value));
+        // Nothing of the lists stays in this frame while it waits: a burst has many waiting.
+        auto written = _put(_openKey(key), std::move(records));
         co_await std::move(written);
     }
 
@@ -79,7 +76,10 @@ public:
             co_return;
         }
         const auto boxKey = static_cast<std::uint32_t>(key);
-        _lists.erase(boxKey);
+        if (const auto found = _lists.find(boxKey); found != _lists.end()) {
+            _box->discard(std::move(found->second));
+            _lists.erase(found);
+        }
         auto removed = _box->remove(boxKey);
         if (!co_await std::move(removed)) printToLog(failed);
     }
@@ -94,6 +94,12 @@ protected:
           _options(std::move(options)) {}
 
 private:
+    QCoro::Task<bool> _put(std::uint32_t key, Records records) {
+        auto snapshot = std::make_shared<const Records>(std::move(records));
+        _box->discard(std::exchange(_lists[key], snapshot));
+        return _box->put(key, [snapshot] { return record_list_box::toValue(snapshot); });
+    }
+
     std::uint32_t _openKey(std::int64_t key) const {
         if (!_box) throw PlainFailure("Box " + _boxName + " is not open");
         return record_list_box::keyOf(key);

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
 #include <QTimer>
-
-#include <QCoroTask>
 
 #include <chrono>
 #include <functional>

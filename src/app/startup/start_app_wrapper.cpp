@@ -1,10 +1,9 @@
 #include "app/startup/start_app_wrapper.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCoroTask>
+#include <QGuiApplication>
 #include <QStandardPaths>
-
 #include <cstdio>
 #include <exception>
 

@@ -40,7 +40,8 @@ std::string textOf(const std::exception_ptr& failure) {
 
 }  // namespace
 
-StartFailure describeStartFailure(const std::exception_ptr& failure, const std::string& storeFolder) {
+StartFailure describeStartFailure(const std::exception_ptr& failure,
+                                  const std::string& storeFolder) {
     if (auto store = storeFailureIn(failure, storeFolder)) return *store;
     return StartFailure{StartFailure::Kind::other, {}, textOf(failure)};
 }

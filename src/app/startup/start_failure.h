@@ -25,6 +25,7 @@ inline constexpr int kStartFailureExitCode = 1;
 
 // Looks through the failure and the causes nested in it for a failure of the box store; the
 // folder is the one the boxes live in.
-StartFailure describeStartFailure(const std::exception_ptr& failure, const std::string& storeFolder);
+StartFailure describeStartFailure(const std::exception_ptr& failure,
+                                  const std::string& storeFolder);
 
 }  // namespace talvora

@@ -67,8 +67,8 @@ ErrorLogsCubit& BlocWrapper::errorLogsCubit() {
         // The process's own error log when the start-up made one (the stores report to it);
         // it outlives this wrapper and is not closed with it.
         _errorLogsShared = _registry.isRegistered<ErrorLogsCubit>();
-        _errorLogs = _errorLogsShared ? _registry.get<ErrorLogsCubit>()
-                                      : std::make_shared<ErrorLogsCubit>();
+        _errorLogs =
+            _errorLogsShared ? _registry.get<ErrorLogsCubit>() : std::make_shared<ErrorLogsCubit>();
     }
     return *_errorLogs;
 }

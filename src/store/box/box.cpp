@@ -312,10 +312,10 @@ std::uint64_t Box::liveBytes() const {
 
 void Box::_compactIfNeeded() {
     const auto live = _entries.size();
-    const bool manyDead = _deletedEntries > kCompactionDeletedEntries &&
-                          (live == 0 || static_cast<double>(_deletedEntries) /
-                                                static_cast<double>(live) >
-                                            kCompactionRatio);
+    const bool manyDead =
+        _deletedEntries > kCompactionDeletedEntries &&
+        (live == 0 ||
+         static_cast<double>(_deletedEntries) / static_cast<double>(live) > kCompactionRatio);
     const std::uint64_t liveSize = liveBytes();
     const std::uint64_t deadSize = _end - liveSize;
     const bool mostlyDead = deadSize > liveSize && deadSize >= kCompactionDeadBytes;

@@ -134,7 +134,8 @@ void BoxFile::syncFolder(const std::filesystem::path& folder) {
     const int error = errno;
     ::close(handle);
     if (result != 0) {
-        throw BoxError("Cannot sync folder " + folder.string() + ": " + reason(error), reason(error));
+        throw BoxError("Cannot sync folder " + folder.string() + ": " + reason(error),
+                       reason(error));
     }
 }
 

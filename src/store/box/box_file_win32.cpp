@@ -27,7 +27,8 @@ std::string reason(DWORD error) {
         nullptr, error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
     std::string words = length > 0 && text != nullptr ? std::string(text, length) : std::string();
     if (text != nullptr) LocalFree(text);
-    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) {
+    while (!words.empty() &&
+           (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) {
         words.pop_back();
     }
     return words.empty() ? "Windows error " + std::to_string(error) : words;

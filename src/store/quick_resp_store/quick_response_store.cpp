@@ -6,7 +6,7 @@
 namespace talvora {
 
 QuickResponseStore::QuickResponseStore(box::BoxStore& boxes, CoalescedBox::Options options,
-                   std::string boxName)
+                                       std::string boxName)
     : RecordListStore(boxes, std::move(boxName), "QuickResponseBox",
                       {std::make_shared<QuickResponseDetailedDataAdapter>(),
                        std::make_shared<ParentDataAdapter>()},

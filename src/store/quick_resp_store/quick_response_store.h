@@ -13,7 +13,7 @@ public:
     static constexpr const char* kBoxName = "assistant_quick_response_box";
 
     explicit QuickResponseStore(box::BoxStore& boxes, CoalescedBox::Options options = {},
-                   std::string boxName = kBoxName);
+                                std::string boxName = kBoxName);
 };
 
 }  // namespace talvora

@@ -6,8 +6,8 @@
 
 namespace talvora {
 
-QuickResponsesTreeStore::QuickResponsesTreeStore(box::BoxStore& boxes, CoalescedBox::Options options,
-                   std::string boxName)
+QuickResponsesTreeStore::QuickResponsesTreeStore(box::BoxStore& boxes,
+                                                 CoalescedBox::Options options, std::string boxName)
     : RecordListStore(boxes, std::move(boxName), "QuickResponsesTreeBox",
                       {std::make_shared<QuickResponsesTreeDataAdapter>(),
                        std::make_shared<QuickResponseDetailedDataAdapter>(),

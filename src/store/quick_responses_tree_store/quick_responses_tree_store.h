@@ -13,7 +13,7 @@ public:
     static constexpr const char* kBoxName = "assistant_quick_responses_tree_box";
 
     explicit QuickResponsesTreeStore(box::BoxStore& boxes, CoalescedBox::Options options = {},
-                   std::string boxName = kBoxName);
+                                     std::string boxName = kBoxName);
 };
 
 }  // namespace talvora

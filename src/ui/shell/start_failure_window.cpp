@@ -17,7 +17,8 @@ QString startFailureMessage(const StartFailure& failure, const AppLocalizations&
             return texts.storeCannotBeOpened().arg(folder, QString::fromStdString(failure.reason));
         case StartFailure::Kind::storeInUse:
             return texts.storeCannotBeOpened().arg(folder, texts.storeInUse());
-        case StartFailure::Kind::other: break;
+        case StartFailure::Kind::other:
+            break;
     }
     return texts.startFailed().arg(QString::fromStdString(failure.reason));
 }
@@ -33,7 +34,8 @@ void showStartFailure(const StartFailure& failure, std::function<void()> closed)
     QPushButton* close = window->addButton(texts.closeApp(), QMessageBox::RejectRole);
     window->setDefaultButton(close);
     window->setEscapeButton(close);
-    QObject::connect(window, &QMessageBox::finished, window, [closed = std::move(closed)] { closed(); });
+    QObject::connect(window, &QMessageBox::finished, window,
+                     [closed = std::move(closed)] { closed(); });
     window->show();
 }
 
