@@ -2,6 +2,7 @@
 #include "core/build_settings.h"
 #include "core/locator.h"
 #include "services/desktop/window_manager/i_window_manager.h"
+#include "ui/shell/start_failure_window.h"
 #include "ui/shell/talvora_assistant.h"
 
 namespace {
@@ -24,6 +25,8 @@ void showRootView() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    talvora::StartAppWrapper wrapper(talvora::BuildSettings::fromBuild(), showRootView);
+    talvora::StartAppWrapper wrapper(
+        talvora::BuildSettings::fromBuild(),
+        {.showRootView = showRootView, .showStartFailure = talvora::showStartFailure});
     return wrapper.runApplication(argc, argv);
 }

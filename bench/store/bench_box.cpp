@@ -121,8 +121,10 @@ const char* const kBox = "bench_tree_box";
 void writeBox() {
     auto boxes = makeStore();
     boxes->deleteBoxFromDisk(kBox);
-    boxes->openBox(kBox);
-    record_list_box::write(*boxes, kBox, 1, library());
+    boxes->openBox(kBox).put(
+        std::uint32_t{1},
+        record_list_box::toValue(
+            std::make_shared<const std::vector<QuickResponseCategoryData>>(library())));
 }
 
 void BM_BoxWrite(benchmark::State& state) {
@@ -130,10 +132,10 @@ void BM_BoxWrite(benchmark::State& state) {
         state.PauseTiming();
         auto boxes = makeStore();
         boxes->deleteBoxFromDisk(kBox);
-        boxes->openBox(kBox);
-        auto lists = library();
+        box::Box& box = boxes->openBox(kBox);
+        auto lists = std::make_shared<const std::vector<QuickResponseCategoryData>>(library());
         state.ResumeTiming();
-        record_list_box::write(*boxes, kBox, 1, std::move(lists));
+        box.put(std::uint32_t{1}, record_list_box::toValue(lists));
     }
 }
 
@@ -142,10 +144,11 @@ void BM_BoxOpenAndDecode(benchmark::State& state) {
     std::size_t items = 0;
     for (auto _ : state) {
         auto boxes = makeStore();
-        boxes->openBox(kBox);
-        const auto lists = record_list_box::read<QuickResponseCategoryData>(*boxes, kBox, 1);
+        const box::Box& box = boxes->openBox(kBox);
+        const auto lists =
+            record_list_box::fromValue<QuickResponseCategoryData>(*box.get(std::uint32_t{1}));
         items = 0;
-        for (const auto& list : *lists) items += list.children()->size();
+        for (const auto& list : lists) items += list.children()->size();
         benchmark::DoNotOptimize(items);
     }
     if (items != kLists * kItemsPerList) throw std::logic_error("box lost items");

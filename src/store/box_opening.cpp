@@ -5,15 +5,21 @@
 
 namespace talvora {
 
-box::Box& openBoxSettingAsideUnreadable(box::BoxStore& boxes, const std::string& name) {
+box::Box& openBoxSettingAsideUnreadable(box::BoxStore& boxes, const std::string& name,
+                                        const std::function<void(box::Box&)>& decode) {
     try {
-        return boxes.openBox(name);
+        box::Box& box = boxes.openBox(name);
+        if (decode) decode(box);
+        return box;
     } catch (const box::BoxDecodingError& failure) {
+        boxes.closeBox(name);
         const auto movedTo = boxes.setAsideUnreadable(name);
         printToLog("Box " + name + " cannot be decoded (" + failure.what() +
                    "); its file was moved aside to " + movedTo.filename().string() +
                    " and the box starts empty");
-        return boxes.openBox(name);
+        box::Box& box = boxes.openBox(name);
+        if (decode) decode(box);
+        return box;
     }
 }
 

@@ -3,77 +3,115 @@
 #include <QCoroTask>
 
 #include <cstdint>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/failure.h"
 #include "core/logger.h"
 #include "store/box/i_type_adapter.h"
 #include "store/box_opening.h"
+#include "store/coalesced_box.h"
 #include "store/record_list_box.h"
 
 namespace talvora {
 
 // The shape both library stores share: one box of record lists keyed by the operator's id.
 // `Interface` names the store's operations; `Record` is the element of its lists.
+// The lists live in memory, where a read finds what was last written at once; the box follows
+// off the loop, the writes of a burst coalesced into one (CoalescedBox). A write completes when
+// a write to the disk that includes it has ended; a failed one is reported to the error log and
+// written again with the next change, and does not raise.
 template <typename Interface, typename Record>
 class RecordListStore : public Interface {
 public:
     using Adapters = std::vector<std::shared_ptr<const box::ITypeAdapter>>;
+    using Records = std::vector<Record>;
 
     QCoro::Task<void> init() override {
+        if (_box) co_return;
         try {
             // Only the ids not yet registered: the two stores share some record types.
             for (const auto& adapter : _adapters) {
                 if (!_boxes.isAdapterRegistered(adapter->typeId())) _boxes.registerAdapter(adapter);
             }
-            openBoxSettingAsideUnreadable(_boxes, _boxName);
+            std::map<std::uint32_t, std::shared_ptr<const Records>> stored;
+            openBoxSettingAsideUnreadable(_boxes, _boxName, [&stored](box::Box& box) {
+                stored.clear();
+                for (const auto& key : box.keys()) {
+                    const auto* number = std::get_if<std::uint32_t>(&key);
+                    const box::Value* value = box.get(key);
+                    if (number == nullptr || value == nullptr || value->isNull()) continue;
+                    stored[*number] =
+                        std::make_shared<const Records>(record_list_box::fromValue<Record>(*value));
+                }
+            });
+            _box = std::make_unique<CoalescedBox>(_boxes.takeBox(_boxName), _options);
+            _lists = std::move(stored);
         } catch (...) {
             record_list_box::rethrowAsFailure();
         }
-        co_return;
     }
 
-    QCoro::Task<void> write(std::int64_t key, std::vector<Record> records) override {
-        try {
-            record_list_box::write(_boxes, _boxName, key, std::move(records));
-        } catch (...) {
-            record_list_box::rethrowAsFailure();
-        }
-        co_return;
+    QCoro::Task<void> write(std::int64_t key, Records records) override {
+        // Nothing of the lists stays in this frame while it waits: a burst has many waiting.
+        auto written = _put(_openKey(key), std::move(records));
+        co_await std::move(written);
     }
 
-    QCoro::Task<std::optional<std::vector<Record>>> read(std::int64_t key) override {
-        try {
-            co_return record_list_box::read<Record>(_boxes, _boxName, key);
-        } catch (...) {
-            record_list_box::rethrowAsFailure();
-        }
+    QCoro::Task<std::optional<Records>> read(std::int64_t key) override {
+        const auto found = _lists.find(_openKey(key));
+        if (found == _lists.end()) co_return std::nullopt;
+        co_return *found->second;
     }
 
     QCoro::Task<void> clear(std::int64_t key) override {
-        try {
-            record_list_box::openedBox(_boxes, _boxName).deleteKey(record_list_box::keyOf(key));
-        } catch (const std::exception&) {
-            printToLog(_logName + ": " + _boxName + " clear filed. Box is not initd.");
+        const std::string failed = _logName + ": " + _boxName + " clear filed. Box is not initd.";
+        if (!_box || key < 0 || key > std::numeric_limits<std::uint32_t>::max()) {
+            printToLog(failed);
+            co_return;
         }
-        co_return;
+        const auto boxKey = static_cast<std::uint32_t>(key);
+        if (const auto found = _lists.find(boxKey); found != _lists.end()) {
+            _box->discard(std::move(found->second));
+            _lists.erase(found);
+        }
+        auto removed = _box->remove(boxKey);
+        if (!co_await std::move(removed)) printToLog(failed);
     }
 
 protected:
     RecordListStore(box::BoxStore& boxes, std::string boxName, std::string logName,
-                    Adapters adapters)
+                    Adapters adapters, CoalescedBox::Options options)
         : _boxName(std::move(boxName)),
           _logName(std::move(logName)),
           _boxes(boxes),
-          _adapters(std::move(adapters)) {}
+          _adapters(std::move(adapters)),
+          _options(std::move(options)) {}
 
 private:
+    QCoro::Task<bool> _put(std::uint32_t key, Records records) {
+        auto snapshot = std::make_shared<const Records>(std::move(records));
+        _box->discard(std::exchange(_lists[key], snapshot));
+        return _box->put(key, [snapshot] { return record_list_box::toValue(snapshot); });
+    }
+
+    std::uint32_t _openKey(std::int64_t key) const {
+        if (!_box) throw PlainFailure("Box " + _boxName + " is not open");
+        return record_list_box::keyOf(key);
+    }
+
     std::string _boxName;
     std::string _logName;
     box::BoxStore& _boxes;
     Adapters _adapters;
+    CoalescedBox::Options _options;
+    std::map<std::uint32_t, std::shared_ptr<const Records>> _lists;
+    std::unique_ptr<CoalescedBox> _box;
 };
 
 }  // namespace talvora

@@ -197,6 +197,43 @@ TEST_F(BoxTest, ManyLiveEntriesKeepTheRatioFromCompacting) {
     EXPECT_EQ(*again.get(std::uint32_t{499}), Value(std::int64_t{499}));
 }
 
+TEST_F(BoxTest, DeadBytesBeyondTheLiveOnesCompactALargeValueWrittenAgain) {
+    Box& box = store.openBox("sample");
+    const std::string large(40 * 1024, 'x');
+    box.put(std::uint32_t{0}, Value(large + "1"));
+    const auto frame = dataBytes().size();
+    box.put(std::uint32_t{0}, Value(large + "2"));
+    EXPECT_EQ(dataBytes().size(), 2 * frame);  // dead as many bytes as live: not yet
+
+    box.put(std::uint32_t{0}, Value(large + "3"));
+    EXPECT_EQ(dataBytes().size(), frame);
+    EXPECT_EQ(box.fileBytes(), box.liveBytes());
+    EXPECT_EQ(*reopen().get(std::uint32_t{0}), Value(large + "3"));
+}
+
+TEST_F(BoxTest, AFolderRemovedWhileOpenIsMadeAnewWithTheWholeContent) {
+    const std::filesystem::path inner = folder.path() / "documents";
+    BoxStore nested;
+    nested.init(inner);
+    Box& box = nested.openBox("sample");
+    box.put(std::uint32_t{0}, Value("zero"));
+    box.put(std::uint32_t{1}, Value("one"));
+    std::filesystem::remove_all(inner);
+
+    box.put(std::uint32_t{2}, Value("two"));
+    EXPECT_TRUE(std::filesystem::exists(nested.filesFor("sample").lock));
+    nested.closeBox("sample");
+    Box& again = nested.openBox("sample");
+    EXPECT_EQ(again.length(), 3u);
+    EXPECT_EQ(*again.get(std::uint32_t{0}), Value("zero"));
+    EXPECT_EQ(*again.get(std::uint32_t{2}), Value("two"));
+
+    // Clearing finds a missing folder the same way.
+    std::filesystem::remove_all(inner);
+    again.clear();
+    EXPECT_TRUE(std::filesystem::exists(nested.filesFor("sample").data));
+}
+
 TEST_F(BoxTest, CompactionFileIsRestoredOnlyWhenTheDataFileIsMissing) {
     Box& box = store.openBox("sample");
     box.put(std::uint32_t{0}, Value("from data"));

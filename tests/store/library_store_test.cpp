@@ -46,17 +46,18 @@ protected:
 };
 
 TEST_F(LibraryStoreTest, ListsComeBackUnderTheirOperatorAfterARestart) {
-    QuickResponsesTreeStore tree(boxes);
-    QuickResponseStore responses(boxes);
-    test::await(tree.init());
-    test::await(responses.init());  // shares type ids 2 and 3 with the tree store
-
     const IQuickResponsesTreeStore::Lists lists = {QuickResponseCategoryData(
         {.id = 1, .name = "List", .children = QuickResponseCategoryData::List{item(10), item(11, 10)}})};
     const IQuickResponseStore::Items items = {item(11, 10)};
-    test::await(tree.write(42, lists));
-    test::await(responses.write(42, items));
-    test::await(responses.write(0, {}));
+    {
+        QuickResponsesTreeStore tree(boxes);
+        QuickResponseStore responses(boxes);
+        test::await(tree.init());
+        test::await(responses.init());  // shares type ids 2 and 3 with the tree store
+        test::await(tree.write(42, lists));
+        test::await(responses.write(42, items));
+        test::await(responses.write(0, {}));
+    }
 
     restart();
     QuickResponsesTreeStore treeAgain(*restarted);
@@ -152,7 +153,7 @@ TEST_F(LibraryStoreTest, UndecodableBoxesAreSetAsideAndStartEmpty) {
         auto movedAside = files.data;
         movedAside += ".unreadable";
         EXPECT_EQ(box::test::readFile(movedAside), unreadable) << name;
-        EXPECT_TRUE(boxes.isBoxOpen(name));
+        EXPECT_TRUE(std::filesystem::exists(files.data)) << name;  // opened anew, empty
     }
 }
 

@@ -60,6 +60,14 @@ const TextRow kTexts[] = {
         {"downloadServiceError", &AppLocalizations::downloadServiceError, u"the service answered with error %1", u"o serviço respondeu com o erro %1", u"сервис ответил ошибкой %1"},
         {"downloadBadAnswer", &AppLocalizations::downloadBadAnswer, u"the service's answer could not be read", u"não foi possível ler a resposta do serviço", u"не удалось прочитать ответ сервиса"},
         {"serviceDidNotAnswer", &AppLocalizations::serviceDidNotAnswer, u"the service did not answer", u"o serviço não respondeu", u"сервис не ответил"},
+        {"storeCannotBeOpened", &AppLocalizations::storeCannotBeOpened,
+         u"Talvora Assistant cannot open its data in the folder \"%1\": %2. Make the folder available, then start the assistant again.",
+         u"O Talvora Assistant não consegue abrir seus dados na pasta \"%1\": %2. Deixe a pasta disponível e inicie o assistente novamente.",
+         u"Talvora Assistant не может открыть свои данные в папке «%1»: %2. Сделайте папку доступной и запустите ассистент снова."},
+        {"storeInUse", &AppLocalizations::storeInUse, u"another running copy of the assistant is using the folder",
+         u"outra cópia do assistente em execução está usando a pasta", u"её использует другая запущенная копия ассистента"},
+        {"startFailed", &AppLocalizations::startFailed, u"Talvora Assistant could not start: %1",
+         u"O Talvora Assistant não conseguiu iniciar: %1", u"Не удалось запустить Talvora Assistant: %1"},
 };
 
 TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
@@ -72,7 +80,7 @@ TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
         EXPECT_EQ((pt.*row.text)(), QString::fromUtf16(row.pt));
         EXPECT_EQ((ru.*row.text)(), QString::fromUtf16(row.ru));
     }
-    EXPECT_EQ(std::size(kTexts), 38u);
+    EXPECT_EQ(std::size(kTexts), 41u);
 }
 
 TEST(AppLocalizations, TheTwoMixedAlphabetTextsKeepTheirForeignFirstLetter) {

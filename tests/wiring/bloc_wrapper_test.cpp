@@ -123,5 +123,18 @@ TEST_F(BlocWrapperTest, HoldersAreMadeOnceAtFirstLookupAndClosedWithTheWrapper) 
     test::drainEvents();
 }
 
+TEST_F(BlocWrapperTest, TheErrorLogIsTheRegistrysOneWhenItHoldsOneAndOutlivesTheWrapper) {
+    auto processLog = std::make_shared<ErrorLogsCubit>();
+    _registry.registerSingleton<ErrorLogsCubit>([processLog] { return processLog; });
+    processLog->save("Could not save assistant_quick_responses_tree_box");
+
+    auto wrapper = _mount();
+    EXPECT_EQ(&wrapper->errorLogsCubit(), processLog.get());
+    EXPECT_EQ(wrapper->errorLogsCubit().state().size(), 1u);
+    wrapper.reset();
+
+    EXPECT_FALSE(processLog->isClosed());
+}
+
 }  // namespace
 }  // namespace talvora

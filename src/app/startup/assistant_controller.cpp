@@ -11,10 +11,13 @@ namespace talvora {
 AssistantController::AssistantController(ServiceLocator& registry, BuildSettings settings)
     : _registry(registry), _settings(std::move(settings)) {}
 
+std::filesystem::path AssistantController::storeFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+}
+
 QCoro::Task<void> AssistantController::init() {
     printToLog("Start initializing DB");
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    box::boxStore().init(documents.toStdString());
+    box::boxStore().init(storeFolder());
     printToLog("DB initialized");
     printToLog("Configuring dependencies:");
     co_await configureDependencies(_registry, _settings);

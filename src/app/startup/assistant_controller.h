@@ -2,6 +2,8 @@
 
 #include <QCoroTask>
 
+#include <filesystem>
+
 #include "core/build_settings.h"
 
 namespace talvora {
@@ -15,6 +17,9 @@ public:
 
     // Completes when every service is ready; a failure ends the sequence at its step.
     QCoro::Task<void> init();
+
+    // The folder of the boxes: the user's documents folder.
+    static std::filesystem::path storeFolder();
 
 private:
     ServiceLocator& _registry;

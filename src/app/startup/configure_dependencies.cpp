@@ -48,9 +48,13 @@ QCoro::Task<std::shared_ptr<IAuthorizationRepository>> makeAuthorizationReposito
 // The registration table, in its fixed order. Environment sets limit per-system rows.
 QCoro::Task<void> registerServices(ServiceLocator& registry, const BuildSettings& settings) {
     (void)settings;
-    // The in-app error log, for services that report to the operator as well as to the log.
-    registry.registerSingleton<ErrorLogsCubit>([] { return std::make_shared<ErrorLogsCubit>(); },
-                                               kAllEnvironments);
+    // 0: the one in-app error log, so that services below the interface can report to it; the
+    // views' holders show this one.
+    registry.registerSingleton<ErrorLogsCubit>([] { return std::make_shared<ErrorLogsCubit>(); });
+    CoalescedBox::Options libraryWrites{
+        .faults = [errorLogs = registry.get<ErrorLogsCubit>()](const std::string& text) {
+            errorLogs->save(text);
+        }};
     // 1, 2: the window, per system (16 and 17 below for Linux and the web).
     registry.registerSingleton<IWindowManager>(
         [] { return std::make_shared<WindowManagerMacos>(); }, {"mac"});
@@ -91,9 +95,14 @@ QCoro::Task<void> registerServices(ServiceLocator& registry, const BuildSettings
         [] { return std::make_shared<KeyEventManagerWindows>(); }, {"win"});
     // 12, 13: the library's two stores.
     registry.registerSingleton<IQuickResponseStore>(
-        [] { return std::make_shared<QuickResponseStore>(box::boxStore()); }, kAllEnvironments);
+        [libraryWrites] {
+            return std::make_shared<QuickResponseStore>(box::boxStore(), libraryWrites);
+        },
+        kAllEnvironments);
     registry.registerSingleton<IQuickResponsesTreeStore>(
-        [] { return std::make_shared<QuickResponsesTreeStore>(box::boxStore()); },
+        [libraryWrites] {
+            return std::make_shared<QuickResponsesTreeStore>(box::boxStore(), libraryWrites);
+        },
         kAllEnvironments);
     // 14, 15: tray and update checks.
     registry.registerSingleton<ISystemTray>([] { return std::make_shared<SystemTrayService>(); },

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QGuiApplication>
 #include <QStandardPaths>
-
 #include <cstdio>
 #include <exception>
 
@@ -13,13 +13,29 @@
 #include "core/locator.h"
 
 namespace talvora {
-namespace {
 
-QCoro::Task<void> startUp(BuildSettings settings, StartAppWrapper::ShowRootView showRootView) {
-    AssistantController controller(locator(), settings);
-    co_await controller.init();
-    showRootView();
+QCoro::Task<void> startUp(ServiceLocator& registry, BuildSettings settings, StartUpViews views,
+                          std::function<void(int code)> exit) {
+    std::exception_ptr failure;
+    try {
+        AssistantController controller(registry, settings);
+        co_await controller.init();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        views.showRootView();
+        co_return;
+    }
+    reportFailure(failure);
+    // Only the operator's closing of the message ends the program, with its own code.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    views.showStartFailure(
+        describeStartFailure(failure, AssistantController::storeFolder().string()),
+        [exit = std::move(exit)] { exit(kStartFailureExitCode); });
 }
+
+namespace {
 
 struct PlatformPlugin {
     const char* name;
@@ -49,8 +65,8 @@ void registerPlatformPlugins() {
     }
 }
 
-StartAppWrapper::StartAppWrapper(BuildSettings settings, ShowRootView showRootView)
-    : _settings(std::move(settings)), _showRootView(std::move(showRootView)) {}
+StartAppWrapper::StartAppWrapper(BuildSettings settings, StartUpViews views)
+    : _settings(std::move(settings)), _views(std::move(views)) {}
 
 int StartAppWrapper::runApplication(int& argc, char** argv) {
     QApplication application(argc, argv);
@@ -58,7 +74,7 @@ int StartAppWrapper::runApplication(int& argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromStdString(_settings.version));
     registerPlatformPlugins();
     setGlobalFailureHandler(FailureHandler(_settings.apiBaseUrl));
-    detach(startUp(_settings, _showRootView));
+    detach(startUp(locator(), _settings, _views, [](int code) { QCoreApplication::exit(code); }));
     return application.exec();
 }
 

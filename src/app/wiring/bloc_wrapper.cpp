@@ -18,7 +18,7 @@ BlocWrapper::~BlocWrapper() {
     const auto closeIfMade = [](auto& holder) {
         if (holder) holder->close();
     };
-    closeIfMade(_errorLogs);
+    if (!_errorLogsShared) closeIfMade(_errorLogs);
     closeIfMade(_gpt);
     closeIfMade(_settings);
     closeIfMade(_showItem);
@@ -65,9 +65,11 @@ GPTCubit& BlocWrapper::gptCubit() {
 
 ErrorLogsCubit& BlocWrapper::errorLogsCubit() {
     if (!_errorLogs) {
-        // The services' reports and the views share the registered log when there is one.
-        _errorLogs = _registry.isRegistered<ErrorLogsCubit>() ? _registry.get<ErrorLogsCubit>()
-                                                              : std::make_shared<ErrorLogsCubit>();
+        // The process's own error log when the start-up made one (the stores report to it);
+        // it outlives this wrapper and is not closed with it.
+        _errorLogsShared = _registry.isRegistered<ErrorLogsCubit>();
+        _errorLogs =
+            _errorLogsShared ? _registry.get<ErrorLogsCubit>() : std::make_shared<ErrorLogsCubit>();
     }
     return *_errorLogs;
 }

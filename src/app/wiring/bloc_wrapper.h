@@ -19,7 +19,8 @@ class IPusherService;
 
 // The seven state holders of the views, each made at its first lookup and closed when the
 // wrapper goes away, and the two listeners that tie them together: a sign-in starts the library
-// and the AI tab; the library's download progress feeds ProgressCubit.
+// and the AI tab; the library's download progress feeds ProgressCubit. The error log is the
+// registry's when it holds one (the stores report to it), and that one stays open.
 // Not a widget: the root view owns one and the views reach the holders through it.
 class BlocWrapper {
 public:
@@ -70,6 +71,7 @@ private:
     std::shared_ptr<ErrorLogsCubit> _errorLogs;
     std::shared_ptr<IPusherService> _push;
     Observable<bool> _neverPaused{false};
+    bool _errorLogsShared = false;
 };
 
 }  // namespace talvora

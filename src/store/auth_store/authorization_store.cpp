@@ -29,7 +29,8 @@ QCoro::Task<bool> AuthorizationStore::init() {
         _boxes.registerAdapter(std::make_shared<AuthDataAdapter>());
         openBoxSettingAsideUnreadable(_boxes, _boxName);
     } catch (const std::exception&) {
-        throw PlainFailure("auth box open error");
+        // The cause rides along: the start-up names the folder and the system's reason.
+        std::throw_with_nested(PlainFailure("auth box open error"));
     }
     co_return true;
 }

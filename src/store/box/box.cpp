@@ -254,9 +254,15 @@ void Box::_writeChanges(std::vector<Change> changes) {
         if (isPut) changes[i].value.emplace();
     }
 
+    bool replaced = false;
     try {
-        _data.writeAt(_end, buffer.data(), buffer.size());
-        _data.sync();
+        if (_data.isDeleted()) {
+            _replaceDeletedFiles(false);
+            replaced = true;
+        } else {
+            _data.writeAt(_end, buffer.data(), buffer.size());
+            _data.sync();
+        }
     } catch (const BoxError&) {
         try {
             _data.truncate(_end);
@@ -274,15 +280,19 @@ void Box::_writeChanges(std::vector<Change> changes) {
         _highestIntKey = highestBefore;
         throw;
     }
-    _end += buffer.size();
+    if (!replaced) _end += buffer.size();
     _notify(changes);
     _compactIfNeeded();
 }
 
 std::size_t Box::clear() {
     _ensureOpen();
-    _data.truncate(0);
-    _data.sync();
+    if (_data.isDeleted()) {
+        _replaceDeletedFiles(true);
+    } else {
+        _data.truncate(0);
+        _data.sync();
+    }
     _end = 0;
     std::vector<Change> removed;
     removed.reserve(_entries.size());
@@ -294,13 +304,22 @@ std::size_t Box::clear() {
     return removed.size();
 }
 
+std::uint64_t Box::liveBytes() const {
+    std::uint64_t bytes = 0;
+    for (const auto& entry : _entries) bytes += entry.second.length;
+    return bytes;
+}
+
 void Box::_compactIfNeeded() {
     const auto live = _entries.size();
-    const bool due = _deletedEntries > kCompactionDeletedEntries &&
-                     (live == 0 || static_cast<double>(_deletedEntries) /
-                                           static_cast<double>(live) >
-                                       kCompactionRatio);
-    if (!due) return;
+    const bool manyDead =
+        _deletedEntries > kCompactionDeletedEntries &&
+        (live == 0 ||
+         static_cast<double>(_deletedEntries) / static_cast<double>(live) > kCompactionRatio);
+    const std::uint64_t liveSize = liveBytes();
+    const std::uint64_t deadSize = _end - liveSize;
+    const bool mostlyDead = deadSize > liveSize && deadSize >= kCompactionDeadBytes;
+    if (!manyDead && !mostlyDead) return;
     try {
         compact();
     } catch (const BoxError& failure) {
@@ -377,6 +396,47 @@ void Box::compact() {
     _end = offset;
     _deletedEntries = 0;
     BoxFile::syncFolder(_files.data.parent_path());
+}
+
+void Box::_replaceDeletedFiles(bool empty) {
+    namespace fs = std::filesystem;
+    const fs::path folder = _files.data.parent_path();
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        throw BoxError("Cannot create the box folder " + folder.string() + ": " + error.message(),
+                       error.message());
+    }
+    // The old lock went with the folder: a second opening would not see it any more.
+    LockFile lock(_files.lock);
+    BoxFile data(_files.data, BoxFile::Mode::createReadWrite);
+    data.truncate(0);
+
+    std::vector<std::uint8_t> buffer;
+    std::vector<std::pair<Entry*, std::uint32_t>> placed;
+    if (!empty) {
+        placed.reserve(_entries.size());
+        for (auto& [key, entry] : _entries) {
+            const std::size_t start = buffer.size();
+            _encodeFrame(buffer, Change{key, entry.value});
+            placed.emplace_back(&entry, static_cast<std::uint32_t>(buffer.size() - start));
+        }
+    }
+    data.writeAt(0, buffer.data(), buffer.size());
+    data.sync();
+    BoxFile::syncFolder(folder);
+
+    _lock = std::move(lock);
+    _data = std::move(data);
+    std::uint64_t offset = 0;
+    for (auto& [entry, length] : placed) {
+        entry->offset = offset;
+        entry->length = length;
+        offset += length;
+    }
+    _end = offset;
+    _deletedEntries = 0;
+    if (_messages) _messages("Box " + _name + " was written anew in " + folder.string() + ".");
 }
 
 void Box::close() {

@@ -14,17 +14,18 @@
 #include "store/box/box_file.h"
 #include "store/box/box_key.h"
 #include "store/box/lock_file.h"
+#include "store/box/type_registry.h"
 #include "store/box/value.h"
 
 namespace talvora::box {
-
-class TypeRegistry;
 
 // A named, persistent map from keys to values, kept as an append-only log of frames in one data
 // file. The whole content is read at opening and served from memory; every change appends its
 // frames in one write and waits for the disk before it returns, so a change that has returned
 // survives a crash of the process or the machine. Raises BoxError (BoxDecodingError,
 // BoxLockedError) on failure; a failed change leaves file and memory as they were.
+// A box keeps its own copy of the adapters registered when it was opened and shares nothing
+// with other boxes, so that one thread at a time may own it.
 class Box {
 public:
     using MessageSink = std::function<void(const std::string&)>;
@@ -45,6 +46,10 @@ public:
     static constexpr std::size_t kCompactionDeletedEntries = 60;
     // ...and they are more than this share of the live ones.
     static constexpr double kCompactionRatio = 0.15;
+    // It also runs when the dead frames take more bytes than the live ones and at least this
+    // many: a few large values written again and again (a library) keep the file under about
+    // twice their size, while small boxes are not rewritten for a few bytes.
+    static constexpr std::uint64_t kCompactionDeadBytes = 64 * 1024;
 
     // `name` in lower case.
     static Files filesFor(const std::filesystem::path& folder, const std::string& name);
@@ -57,6 +62,8 @@ public:
     Box& operator=(const Box&) = delete;
 
     const std::string& name() const { return _name; }
+    // Where messages such as "Recovering corrupted box." go from now on.
+    void setMessageSink(MessageSink messages) { _messages = std::move(messages); }
     const Files& files() const { return _files; }
     bool isOpen() const { return _open; }
 
@@ -70,6 +77,9 @@ public:
     std::vector<BoxKey> keys() const;
     // Dead frames in the data file since the last compaction or clearing.
     std::size_t deletedEntries() const { return _deletedEntries; }
+    // Bytes of the data file that hold live frames, and all of them.
+    std::uint64_t liveBytes() const;
+    std::uint64_t fileBytes() const { return _end; }
 
     void put(const BoxKey& key, Value value);
     void putAll(std::vector<std::pair<BoxKey, Value>> entries);
@@ -107,12 +117,15 @@ private:
     void _writeChanges(std::vector<Change> changes);
     void _encodeFrame(std::vector<std::uint8_t>& buffer, const Change& change) const;
     void _compactIfNeeded();
+    // The data file was deleted while open (its folder removed, say): makes the folder, the
+    // lock and a data file anew and writes the whole content into it (none when `empty`).
+    void _replaceDeletedFiles(bool empty);
     void _notify(const std::vector<Change>& changes);
     void _ensureOpen() const;
 
     std::string _name;
     Files _files;
-    const TypeRegistry& _registry;
+    TypeRegistry _registry;
     MessageSink _messages;
     LockFile _lock;
     BoxFile _data;

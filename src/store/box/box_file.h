@@ -33,6 +33,9 @@ public:
     void truncate(std::uint64_t size);
     // Waits until the data written so far is on the disk.
     void sync();
+    // Whether the file was deleted while open (with its folder, say): what is written to it
+    // then reaches no file that anyone could open again.
+    bool isDeleted() const;
     void close();
 
     // Makes the folder's entries (created, renamed files) durable.

@@ -52,7 +52,8 @@ BoxFile& BoxFile::operator=(BoxFile&& other) noexcept {
 BoxFile::~BoxFile() { close(); }
 
 void BoxFile::_fail(const char* action) const {
-    throw BoxError(std::string("Cannot ") + action + " " + _path.string() + ": " + reason(errno));
+    const std::string why = reason(errno);
+    throw BoxError(std::string("Cannot ") + action + " " + _path.string() + ": " + why, why);
 }
 
 std::uint64_t BoxFile::size() const {
@@ -111,6 +112,11 @@ void BoxFile::sync() {
     if (result != 0) _fail("sync");
 }
 
+bool BoxFile::isDeleted() const {
+    struct stat status {};
+    return ::fstat(fd(_handle), &status) == 0 && status.st_nlink == 0;
+}
+
 void BoxFile::close() {
     if (_handle >= 0) ::close(fd(std::exchange(_handle, kClosed)));
 }
@@ -118,7 +124,8 @@ void BoxFile::close() {
 void BoxFile::syncFolder(const std::filesystem::path& folder) {
     const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0) {
-        throw BoxError("Cannot open folder " + folder.string() + ": " + reason(errno));
+        const std::string why = reason(errno);
+        throw BoxError("Cannot open folder " + folder.string() + ": " + why, why);
     }
     int result;
     do {
@@ -126,7 +133,10 @@ void BoxFile::syncFolder(const std::filesystem::path& folder) {
     } while (result != 0 && errno == EINTR);
     const int error = errno;
     ::close(handle);
-    if (result != 0) throw BoxError("Cannot sync folder " + folder.string() + ": " + reason(error));
+    if (result != 0) {
+        throw BoxError("Cannot sync folder " + folder.string() + ": " + reason(error),
+                       reason(error));
+    }
 }
 
 LockFile::LockFile(const std::filesystem::path& path) : _path(path) {
@@ -135,7 +145,8 @@ LockFile::LockFile(const std::filesystem::path& path) : _path(path) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         _handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         if (_handle < 0) {
-            throw BoxError("Cannot open lock file " + path.string() + ": " + reason(errno));
+            const std::string why = reason(errno);
+            throw BoxError("Cannot open lock file " + path.string() + ": " + why, why);
         }
         // flock rather than fcntl: its locks belong to the open file, so a second opening
         // inside the same process is refused as well.
@@ -150,7 +161,7 @@ LockFile::LockFile(const std::filesystem::path& path) : _path(path) {
                 throw BoxLockedError("Box is already open elsewhere: " + path.string() +
                                      " is locked.");
             }
-            throw BoxError("Cannot lock " + path.string() + ": " + reason(error));
+            throw BoxError("Cannot lock " + path.string() + ": " + reason(error), reason(error));
         }
         struct stat held {};
         struct stat atPath {};
@@ -179,8 +190,15 @@ LockFile::~LockFile() { release(); }
 
 void LockFile::release() {
     if (_handle < 0) return;
-    // Unlinked while still locked, so nobody locks a file that is about to vanish.
-    ::unlink(_path.c_str());
+    // Unlinked while still locked, so nobody locks a file that is about to vanish; but only
+    // when the path still names this file (it may have gone with its folder and been made anew
+    // by the next holder).
+    struct stat held {};
+    struct stat atPath {};
+    if (::fstat(fd(_handle), &held) == 0 && ::stat(_path.c_str(), &atPath) == 0 &&
+        held.st_dev == atPath.st_dev && held.st_ino == atPath.st_ino) {
+        ::unlink(_path.c_str());
+    }
     ::close(fd(std::exchange(_handle, kClosed)));
 }
 

@@ -20,7 +20,19 @@ namespace {
 
 HANDLE native(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-std::string reason(DWORD error) { return "Windows error " + std::to_string(error); }
+std::string reason(DWORD error) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    std::string words = length > 0 && text != nullptr ? std::string(text, length) : std::string();
+    if (text != nullptr) LocalFree(text);
+    while (!words.empty() &&
+           (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) {
+        words.pop_back();
+    }
+    return words.empty() ? "Windows error " + std::to_string(error) : words;
+}
 
 OVERLAPPED at(std::uint64_t offset) {
     OVERLAPPED position{};
@@ -69,8 +81,8 @@ BoxFile& BoxFile::operator=(BoxFile&& other) noexcept {
 BoxFile::~BoxFile() { close(); }
 
 void BoxFile::_fail(const char* action) const {
-    throw BoxError(std::string("Cannot ") + action + " " + _path.string() + ": " +
-                   reason(GetLastError()));
+    const std::string why = reason(GetLastError());
+    throw BoxError(std::string("Cannot ") + action + " " + _path.string() + ": " + why, why);
 }
 
 std::uint64_t BoxFile::size() const {
@@ -124,6 +136,14 @@ void BoxFile::sync() {
     if (!FlushFileBuffers(native(_handle))) _fail("sync");
 }
 
+bool BoxFile::isDeleted() const {
+    FILE_STANDARD_INFO info{};
+    if (!GetFileInformationByHandleEx(native(_handle), FileStandardInfo, &info, sizeof(info))) {
+        return false;
+    }
+    return info.DeletePending || info.NumberOfLinks == 0;
+}
+
 void BoxFile::close() {
     if (_handle != kClosed) CloseHandle(native(std::exchange(_handle, kClosed)));
 }
@@ -141,7 +161,7 @@ LockFile::LockFile(const std::filesystem::path& path) : _path(path) {
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) {
             throw BoxLockedError("Box is already open elsewhere: " + path.string() + " is locked.");
         }
-        throw BoxError("Cannot lock " + path.string() + ": " + reason(error));
+        throw BoxError("Cannot lock " + path.string() + ": " + reason(error), reason(error));
     }
     _handle = reinterpret_cast<std::intptr_t>(handle);
 }

@@ -14,7 +14,10 @@ void BoxStore::init(std::filesystem::path folder) {
     if (folder.has_filename() == false && folder.has_parent_path()) folder = folder.parent_path();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) throw BoxError("Cannot create the box folder " + folder.string() + ": " + error.message());
+    if (error) {
+        throw BoxError("Cannot create the box folder " + folder.string() + ": " + error.message(),
+                       error.message());
+    }
     _folder = std::move(folder);
 }
 
@@ -61,6 +64,16 @@ Box* BoxStore::box(const std::string& name) const {
 }
 
 void BoxStore::closeBox(const std::string& name) { _boxes.erase(_lower(name)); }
+
+std::unique_ptr<Box> BoxStore::takeBox(const std::string& name) {
+    const auto found = _boxes.find(_lower(name));
+    if (found == _boxes.end() || !found->second->isOpen()) {
+        throw BoxError("Box " + _lower(name) + " is not open.");
+    }
+    auto box = std::move(found->second);
+    _boxes.erase(found);
+    return box;
+}
 
 void BoxStore::closeAll() { _boxes.clear(); }
 

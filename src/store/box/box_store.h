@@ -38,6 +38,9 @@ public:
     Box* box(const std::string& name) const;
     bool isBoxOpen(const std::string& name) const { return box(name) != nullptr; }
     void closeBox(const std::string& name);
+    // Hands an open box over to a new owner (a writer on a thread of its own), which closes it
+    // in the end; this store forgets it. Raises BoxError when it is not open.
+    std::unique_ptr<Box> takeBox(const std::string& name);
     void closeAll();
 
     // Closes the box when it is open, then deletes its data, compaction and lock files.

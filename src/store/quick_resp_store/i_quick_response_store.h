@@ -21,7 +21,9 @@ public:
     // Opens the box; failures pass on.
     virtual QCoro::Task<void> init() = 0;
 
-    // Replaces what the key holds; failures pass on.
+    // Replaces what the key holds; a read sees it at once. Completes once it is on the disk (the
+    // writes of a burst go to the disk together). A write the disk refuses is reported to the
+    // error log and kept for the next write; it does not raise. Before init it raises.
     virtual QCoro::Task<void> write(std::int64_t key, Items items) = 0;
 
     // What the key holds; nothing when it holds nothing.

@@ -5,9 +5,11 @@
 
 namespace talvora {
 
-QuickResponseStore::QuickResponseStore(box::BoxStore& boxes, std::string boxName)
+QuickResponseStore::QuickResponseStore(box::BoxStore& boxes, CoalescedBox::Options options,
+                                       std::string boxName)
     : RecordListStore(boxes, std::move(boxName), "QuickResponseBox",
                       {std::make_shared<QuickResponseDetailedDataAdapter>(),
-                       std::make_shared<ParentDataAdapter>()}) {}
+                       std::make_shared<ParentDataAdapter>()},
+                      std::move(options)) {}
 
 }  // namespace talvora

@@ -12,7 +12,8 @@ class QuickResponseStore
 public:
     static constexpr const char* kBoxName = "assistant_quick_response_box";
 
-    explicit QuickResponseStore(box::BoxStore& boxes, std::string boxName = kBoxName);
+    explicit QuickResponseStore(box::BoxStore& boxes, CoalescedBox::Options options = {},
+                                std::string boxName = kBoxName);
 };
 
 }  // namespace talvora

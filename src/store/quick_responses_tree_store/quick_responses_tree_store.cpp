@@ -6,10 +6,12 @@
 
 namespace talvora {
 
-QuickResponsesTreeStore::QuickResponsesTreeStore(box::BoxStore& boxes, std::string boxName)
+QuickResponsesTreeStore::QuickResponsesTreeStore(box::BoxStore& boxes,
+                                                 CoalescedBox::Options options, std::string boxName)
     : RecordListStore(boxes, std::move(boxName), "QuickResponsesTreeBox",
                       {std::make_shared<QuickResponsesTreeDataAdapter>(),
                        std::make_shared<QuickResponseDetailedDataAdapter>(),
-                       std::make_shared<ParentDataAdapter>()}) {}
+                       std::make_shared<ParentDataAdapter>()},
+                      std::move(options)) {}
 
 }  // namespace talvora

@@ -12,7 +12,8 @@ class QuickResponsesTreeStore
 public:
     static constexpr const char* kBoxName = "assistant_quick_responses_tree_box";
 
-    explicit QuickResponsesTreeStore(box::BoxStore& boxes, std::string boxName = kBoxName);
+    explicit QuickResponsesTreeStore(box::BoxStore& boxes, CoalescedBox::Options options = {},
+                                     std::string boxName = kBoxName);
 };
 
 }  // namespace talvora

@@ -72,7 +72,7 @@ QCoro::Task<void> SettingsStorage::init() {
     } catch (const Failure&) {
         throw;
     } catch (const std::exception& failure) {
-        throw PlainFailure(failure.what());
+        std::throw_with_nested(PlainFailure(failure.what()));
     }
     co_return;
 }

@@ -58,6 +58,12 @@ public:
     virtual QString liveUpdatesPaused() const = 0;
     virtual QString liveUpdatesPausedHint() const = 0;
     virtual QString serviceDidNotAnswer() const = 0;
+    // A start that failed: %1 the store folder, %2 the reason.
+    virtual QString storeCannotBeOpened() const = 0;
+    // The reason when another running program holds the store.
+    virtual QString storeInUse() const = 0;
+    // Any other start that failed: %1 the failure's text.
+    virtual QString startFailed() const = 0;
 };
 
 // The text set of a locale by its language code; region and script are ignored. Any language

@@ -46,6 +46,9 @@ public:
     QString liveUpdatesPaused() const override { return QStringLiteral("Live updates paused"); }
     QString liveUpdatesPausedHint() const override { return QStringLiteral("Live updates are paused: the connection to the service is down. Changes made meanwhile are fetched when it is back."); }
     QString serviceDidNotAnswer() const override { return QStringLiteral("the service did not answer"); }
+    QString storeCannotBeOpened() const override { return QStringLiteral("Talvora Assistant cannot open its data in the folder \"%1\": %2. Make the folder available, then start the assistant again."); }
+    QString storeInUse() const override { return QStringLiteral("another running copy of the assistant is using the folder"); }
+    QString startFailed() const override { return QStringLiteral("Talvora Assistant could not start: %1"); }
 };
 
 }  // namespace talvora

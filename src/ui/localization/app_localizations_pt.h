@@ -47,6 +47,9 @@ public:
     QString liveUpdatesPaused() const override { return QStringLiteral("Atualizações ao vivo pausadas"); }
     QString liveUpdatesPausedHint() const override { return QStringLiteral("As atualizações ao vivo estão pausadas: a conexão com o serviço caiu. As alterações feitas nesse meio tempo serão buscadas quando ela voltar."); }
     QString serviceDidNotAnswer() const override { return QStringLiteral("o serviço não respondeu"); }
+    QString storeCannotBeOpened() const override { return QStringLiteral("O Talvora Assistant não consegue abrir seus dados na pasta \"%1\": %2. Deixe a pasta disponível e inicie o assistente novamente."); }
+    QString storeInUse() const override { return QStringLiteral("outra cópia do assistente em execução está usando a pasta"); }
+    QString startFailed() const override { return QStringLiteral("O Talvora Assistant não conseguiu iniciar: %1"); }
 };
 
 }  // namespace talvora

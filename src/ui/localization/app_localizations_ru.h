@@ -47,6 +47,9 @@ public:
     QString liveUpdatesPaused() const override { return QStringLiteral("Обновления приостановлены"); }
     QString liveUpdatesPausedHint() const override { return QStringLiteral("Обновления в реальном времени приостановлены: нет связи с сервисом. Изменения, сделанные за это время, будут загружены, когда связь восстановится."); }
     QString serviceDidNotAnswer() const override { return QStringLiteral("сервис не ответил"); }
+    QString storeCannotBeOpened() const override { return QStringLiteral("Talvora Assistant не может открыть свои данные в папке «%1»: %2. Сделайте папку доступной и запустите ассистент снова."); }
+    QString storeInUse() const override { return QStringLiteral("её использует другая запущенная копия ассистента"); }
+    QString startFailed() const override { return QStringLiteral("Не удалось запустить Talvora Assistant: %1"); }
 };
 
 }  // namespace talvora
