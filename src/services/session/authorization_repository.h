@@ -36,6 +36,9 @@ public:
     const std::optional<AuthRequest>& rememberedRequest() const { return _authRequest; }
 
 private:
+    QCoro::Task<void> _saveFieldsThenToken(AuthRequest request, AuthResponseData token);
+    // `signOuts` as counted when the save began: a sign-out since then takes the record off again.
+    QCoro::Task<void> _saveToken(AuthResponseData token, unsigned signOuts);
     QCoro::Task<void> _refreshOnce();
 
     std::shared_ptr<IAuthorizationStore> _tokenStore;
