@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 
+#include "app/wiring/search_controller.h"
 #include "core/build_settings.h"
 
 namespace talvora {
@@ -15,6 +16,13 @@ public:
 
     // Completes when every service is ready; a failure ends the sequence at its step.
     QCoro::Task<void> init();
+
+    // The three view controllers that several views share.
+    static SearchController& searchController() { return sharedViewControllers().search; }
+    static Observable<int>& searchScrollController() {
+        return sharedViewControllers().searchScroll;
+    }
+    static Observable<int>& tabController() { return sharedViewControllers().selectedTab; }
 
 private:
     ServiceLocator& _registry;
