@@ -92,7 +92,8 @@ TEST_F(AuthStoreTest, TokensReachTheFileOnlyEnciphered) {
     test::await(store->init());
     test::await(store->write(token(1)));
 
-    const auto* stored = boxes.box(AuthorizationStore::kBoxName)->first()->recordAs<StoredAuthData>();
+    const auto* stored =
+        restarted.box(AuthorizationStore::kBoxName)->first()->recordAs<StoredAuthData>();
     ASSERT_NE(stored, nullptr);
     EXPECT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(stored->accessToken));
     EXPECT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(stored->refreshToken));
@@ -198,8 +199,11 @@ TEST_F(AuthStoreTest, TokensSealedTheWayOfAnEarlierBuildAreReadAndSealedAnew) {
         .add(box::Value::record(StoredAuthData{.cabinetUserId = 1,
                                                .accessToken = TwoWayProtection::bytes("old:a"),
                                                .refreshToken = TwoWayProtection::bytes("old:r")}));
+    boxes.closeAll();
+    box::BoxStore restarted;
+    restarted.init(folder.path());
     auto sealing = std::make_shared<TwoWayProtection>();
-    AuthorizationStore store(AuthorizationStore::kBoxName, sealing, boxes);
+    AuthorizationStore store(AuthorizationStore::kBoxName, sealing, restarted);
     test::await(store.init());
 
     const auto read = test::await(store.read());

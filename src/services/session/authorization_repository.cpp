@@ -77,11 +77,14 @@ QCoro::Task<IAuthorizationRepository::TokenRecord> AuthorizationRepository::logi
 QCoro::Task<void> AuthorizationRepository::_saveFieldsThenToken(AuthRequest request,
                                                                 AuthResponseData token) {
     const unsigned signOuts = _signOuts;
+    const std::weak_ptr<bool> alive = _alive;
+    const auto fieldsStore = _fieldsStore;
     try {
-        co_await saveAuthFieldsData(std::move(request));
+        co_await fieldsStore->write(std::move(request));
     } catch (...) {
         reportFailure(std::current_exception());
     }
+    if (alive.expired()) co_return;
     co_await _saveToken(std::move(token), signOuts);
 }
 
@@ -90,7 +93,11 @@ QCoro::Task<void> AuthorizationRepository::saveToken(AuthResponseData token) {
 }
 
 QCoro::Task<void> AuthorizationRepository::_saveToken(AuthResponseData token, unsigned signOuts) {
-    co_await _tokenStore->write(token);
+    // A save nobody waits for may outlive the repository (tests make several in turn).
+    const std::weak_ptr<bool> alive = _alive;
+    const auto tokenStore = _tokenStore;
+    co_await tokenStore->write(token);
+    if (alive.expired()) co_return;
     if (signOuts != _signOuts) {
         // Signed out while the record was on its way to the disk: take it off again.
         co_await _tokenStore->clear();

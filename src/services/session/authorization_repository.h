@@ -50,6 +50,8 @@ private:
     std::optional<AuthRequest> _authRequest;
     // Counts sign-outs, so that a token write still in flight cannot bring a session back.
     unsigned _signOuts = 0;
+    // Saves started without waiting check it after each wait.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     // The refresh under way, which every other caller of refresh waits for.
     std::optional<QFuture<void>> _refreshing;
 };
