@@ -92,8 +92,7 @@ TEST_F(AuthStoreTest, TokensReachTheFileOnlyEnciphered) {
     test::await(store->init());
     test::await(store->write(token(1)));
 
-    const auto* stored =
-        restarted.box(AuthorizationStore::kBoxName)->first()->recordAs<StoredAuthData>();
+    const auto* stored = boxes.box(AuthorizationStore::kBoxName)->first()->recordAs<StoredAuthData>();
     ASSERT_NE(stored, nullptr);
     EXPECT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(stored->accessToken));
     EXPECT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(stored->refreshToken));
@@ -211,7 +210,7 @@ TEST_F(AuthStoreTest, TokensSealedTheWayOfAnEarlierBuildAreReadAndSealedAnew) {
     EXPECT_EQ(read->accessToken(), "a");
     EXPECT_EQ(read->refreshToken(), "r");
     const auto* stored =
-        boxes.box(AuthorizationStore::kBoxName)->first()->recordAs<StoredAuthData>();
+        restarted.box(AuthorizationStore::kBoxName)->first()->recordAs<StoredAuthData>();
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->accessToken, ProtectedToken(TwoWayProtection::bytes("new:a")));
     EXPECT_EQ(stored->refreshToken, ProtectedToken(TwoWayProtection::bytes("new:r")));
