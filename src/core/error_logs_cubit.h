@@ -18,7 +18,8 @@ public:
         publish(std::move(next));
     }
 
-    void clear() { publish(std::vector<std::string>{}); }
+    // A new list every time, even when the log is empty already: listeners see each clear.
+    void clear() { publishEvenIfEqual(std::vector<std::string>{}); }
 };
 
 }  // namespace talvora

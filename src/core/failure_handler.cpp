@@ -18,8 +18,10 @@ void logHttpFailure(const HttpFailure& failure, const std::string& apiHost) {
     const auto& details = failure.details();
     if (!details.status) return;
     if (*details.status == 403) {
-        const bool ownApi =
-            !apiHost.empty() && details.requestUrl.find(apiHost) != std::string::npos;
+        // The parsed host, not the text: a path or query that merely mentions the host is not it.
+        const QString host = QUrl(QString::fromStdString(details.requestUrl)).host();
+        const bool ownApi = !apiHost.empty() &&
+                            host.compare(QString::fromStdString(apiHost), Qt::CaseInsensitive) == 0;
         printToLog(ownApi ? "Authorization failed. Access token is broken"
                           : "Others domain auth error");
         printToLog(failure.stackTrace());
@@ -45,7 +47,9 @@ void FailureHandler::operator()(std::exception_ptr failure) const {
         printToLog(plain.stackTrace());
     } catch (const std::exception& other) {
         printToLog(other.what());
-        printToLog(captureStackTrace());
+        // Where it was thrown, when known; this handler's own stack says little.
+        const std::string atThrow = stackTraceAtThrow(dynamic_cast<const void*>(&other));
+        printToLog(atThrow.empty() ? captureStackTrace() : atThrow);
     } catch (...) {
         printToLog("Unknown failure");
         printToLog(captureStackTrace());

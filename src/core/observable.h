@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/guarded.h"
+
 namespace talvora {
 
 // One value with change listeners. Storing a value equal to the current one tells nobody;
@@ -23,7 +25,7 @@ public:
         _value = std::move(next);
         // Copy: a listener may add another listener while we iterate.
         const auto listeners = _listeners;
-        for (const auto& entry : listeners) entry.second(_value);
+        for (const auto& entry : listeners) runGuarded(entry.second, _value);
     }
 
     int addListener(Listener listener) {

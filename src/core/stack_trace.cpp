@@ -29,13 +29,19 @@ std::string captureStackTrace(int skipFrames) {
     constexpr int kMaxFrames = 48;
     void* frames[kMaxFrames];
     const int count = backtrace(frames, kMaxFrames);
+    if (skipFrames >= count) return {};
+    return symbolizeStackTrace(frames + skipFrames, count - skipFrames);
+}
+
+std::string symbolizeStackTrace(void* const* frames, int count) {
+    if (count <= 0) return {};
     std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames, count),
                                                          &std::free);
     std::string trace;
-    for (int i = skipFrames; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         // Appended piece by piece: g++ 12 at -O2 warns (-Wrestrict) on "#" + std::string.
         trace += '#';
-        trace += std::to_string(i - skipFrames);
+        trace += std::to_string(i);
         trace += ' ';
         trace += symbols ? demangleFrame(symbols.get()[i]) : std::string("?");
         if (i + 1 < count) trace += '\n';

@@ -4,7 +4,6 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-
 #include <concepts>
 #include <functional>
 #include <map>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "core/async.h"
+#include "core/guarded.h"
 
 namespace talvora {
 
@@ -53,10 +53,15 @@ public:
 
 protected:
     void publish(State next) {
-        if (_closed) return;
         if constexpr (std::equality_comparable<State>) {
             if (next == _state) return;
         }
+        publishEvenIfEqual(std::move(next));
+    }
+
+    // For holders whose every change counts, even one to an equal state.
+    void publishEvenIfEqual(State next) {
+        if (_closed) return;
         State previous = std::exchange(_state, next);
         const auto sequence = ++_published;
         QMetaObject::invokeMethod(
@@ -83,8 +88,10 @@ private:
             if (_closed) return;
             if (sequence <= entry.attachedAfter) continue;
             if (entry.hasContext && !entry.context) continue;
-            if (entry.condition && !entry.condition(previous, next)) continue;
-            entry.listener(next);
+            bool wanted = !entry.condition;
+            if (entry.condition) runGuarded([&] { wanted = entry.condition(previous, next); });
+            if (!wanted) continue;
+            runGuarded(entry.listener, next);  // one failing listener must not starve the rest
         }
     }
 

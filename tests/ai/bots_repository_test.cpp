@@ -42,7 +42,20 @@ TEST_F(BotsRepositoryTest, KeepsOnlyZelkoAppsThatHaveReadableModels) {
         return ScriptedAiService::error(404, "unexpected");
     });
 
+    test::LogCapture log;
     const auto bots = test::await(_repository->getBots());
+
+    // A bot left out for failed models says so, naming itself and the failure; an empty list
+    // of models is no failure.
+    std::vector<std::string> dropped;
+    for (const auto& line : log.lines()) {
+        if (line.find("left out") != std::string::npos) dropped.push_back(line);
+    }
+    ASSERT_EQ(dropped.size(), 3u) << log.joined();
+    EXPECT_NE(dropped[0].find("\"Broken\" of licence 3"), std::string::npos) << dropped[0];
+    EXPECT_NE(dropped[0].find("500"), std::string::npos) << dropped[0];
+    EXPECT_NE(dropped[1].find("\"Malformed\" of licence 5"), std::string::npos) << dropped[1];
+    EXPECT_NE(dropped[2].find("\"Second\" of licence 5"), std::string::npos) << dropped[2];
 
     ASSERT_EQ(bots.size(), 2u);
     EXPECT_EQ(bots[0].licenseId(), 1);

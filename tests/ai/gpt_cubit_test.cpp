@@ -157,6 +157,25 @@ TEST_F(GPTCubitTest, BlankPromptOrNoSelectionPublishesNothing) {
     EXPECT_EQ(_cubit->answer(), "");
 }
 
+TEST_F(GPTCubitTest, ABlankPromptWhileAnAnswerLoadsStopsTheSpinnerForGood) {
+    _startLoaded();
+    test::await(_cubit->generateMessage("warm-up"));
+    _generation = [](const std::string& prompt) {
+        return ScriptedAiService::envelope(Json{{"responseMessage", "answer to " + prompt}}, 300);
+    };
+    auto loading = _cubit->generateMessage("slow");
+    ASSERT_EQ(_cubit->answerState(), AnswerLoadingState::loading);
+    _takePublications();
+
+    test::await(_cubit->generateMessage("   "));
+    EXPECT_EQ(_cubit->answerState(), AnswerLoadingState::data);
+    EXPECT_GT(_takePublications(), 0) << "the views must learn that nothing loads any more";
+
+    test::await(std::move(loading));
+    EXPECT_EQ(_cubit->answerState(), AnswerLoadingState::data);
+    EXPECT_EQ(_cubit->answer(), "answer to warm-up");
+}
+
 TEST_F(GPTCubitTest, AnOlderAnswerNeverReplacesANewerOne) {
     _startLoaded();
     _generation = [](const std::string& prompt) {

@@ -144,9 +144,10 @@ TEST(ErrorLogsCubit, EveryChangePublishesANewList) {
     logs.save("a");
     logs.save("a");
     logs.clear();
+    logs.clear();  // an empty log cleared again still tells its listeners
     test::drainEvents();
     using L = std::vector<std::string>;
-    EXPECT_EQ(published, (std::vector<L>{{"a"}, {"a", "a"}, {}}));
+    EXPECT_EQ(published, (std::vector<L>{{"a"}, {"a", "a"}, {}, {}}));
 }
 
 }  // namespace

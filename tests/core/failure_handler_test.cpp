@@ -1,7 +1,9 @@
+#include "core/failure_handler.h"
+
 #include <gtest/gtest.h>
 
+#include "core/async.h"
 #include "core/failure.h"
-#include "core/failure_handler.h"
 #include "core/logger.h"
 #include "test_support.h"
 
@@ -9,6 +11,17 @@ namespace talvora {
 
 // Outside the anonymous namespace so the trace can name it.
 [[gnu::noinline]] void raisePlainFailureForTraceTest() { throw PlainFailure("boom"); }
+
+// A foreign failure three calls below the task that reports it.
+[[gnu::noinline]] void throwForeignFailureDeepInside() { throw std::runtime_error("deep"); }
+[[gnu::noinline]] void callsTheThrowerForTraceTest() {
+    throwForeignFailureDeepInside();
+    asm volatile("");  // keeps the call from becoming a tail jump
+}
+[[gnu::noinline]] void callsTwiceRemovedForTraceTest() {
+    callsTheThrowerForTraceTest();
+    asm volatile("");
+}
 
 namespace {
 
@@ -37,18 +50,34 @@ TEST(FailureHandler, LogsByKindOfFailure) {
     const Case cases[] = {
         {"403 on the API host",
          std::make_exception_ptr(http(403, "https://api.talvora.example/v1/quickResponseLists")),
-         {"[assistant log] Authorization failed. Access token is broken"}, true},
-        {"403 elsewhere", std::make_exception_ptr(http(403, "https://other.example/x")),
-         {"[assistant log] Others domain auth error"}, true},
+         {"[assistant log] Authorization failed. Access token is broken"},
+         true},
+        {"403 elsewhere",
+         std::make_exception_ptr(http(403, "https://other.example/x")),
+         {"[assistant log] Others domain auth error"},
+         true},
+        {"403 on the API host in capitals",
+         std::make_exception_ptr(http(403, "https://API.Talvora.EXAMPLE/v1/quickResponseLists")),
+         {"[assistant log] Authorization failed. Access token is broken"},
+         true},
+        {"403 elsewhere naming the API host in its path",
+         std::make_exception_ptr(http(403, "https://other.example/api.talvora.example/x")),
+         {"[assistant log] Others domain auth error"},
+         true},
         {"400 after a redirect",
-         std::make_exception_ptr(http(400, "https://api.talvora.example/v1/a",
-                                      "https://api.talvora.example/v1/b")),
-         {"[assistant log] 400 error. Address https://api.talvora.example/v1/b"}, false},
+         std::make_exception_ptr(
+             http(400, "https://api.talvora.example/v1/a", "https://api.talvora.example/v1/b")),
+         {"[assistant log] 400 error. Address https://api.talvora.example/v1/b"},
+         false},
         {"500", std::make_exception_ptr(http(500, "https://api.talvora.example/v1/a")), {}, false},
-        {"no response", std::make_exception_ptr(http(std::nullopt, "https://api.talvora.example/")),
-         {}, false},
-        {"plain failure", std::make_exception_ptr(PlainFailure("write to auth box error")),
-         {"[assistant log] write to auth box error"}, true},
+        {"no response",
+         std::make_exception_ptr(http(std::nullopt, "https://api.talvora.example/")),
+         {},
+         false},
+        {"plain failure",
+         std::make_exception_ptr(PlainFailure("write to auth box error")),
+         {"[assistant log] write to auth box error"},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,6 +100,27 @@ TEST(FailureHandler, TraceOfAPlainFailureShowsWhereItWasRaised) {
     const auto lines = handle(raised);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[1].find("raisePlainFailureForTraceTest"), std::string::npos) << lines[1];
+}
+
+TEST(FailureHandler, AForeignFailureFromATaskIsLoggedWithTheStackWhereItWasThrown) {
+    test::LogCapture log;
+    setGlobalFailureHandler(FailureHandler("https://api.talvora.example/"));
+    detach([]() -> QCoro::Task<void> {
+        co_await delay{std::chrono::milliseconds(0)};
+        callsTwiceRemovedForTraceTest();
+    }());
+    ASSERT_TRUE(test::spinUntil([&] { return log.lines().size() >= 2; }));
+    setGlobalFailureHandler({});
+    EXPECT_EQ(log.lines()[0], "[assistant log] deep");
+    const std::string& trace = log.lines()[1];
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizer runtimes own the throw; these builds trace from the handler";
+#endif
+    EXPECT_NE(trace.find("#0 "), std::string::npos) << trace;
+    EXPECT_NE(trace.find("throwForeignFailureDeepInside"), std::string::npos) << trace;
+    EXPECT_LT(trace.find("throwForeignFailureDeepInside"),
+              trace.find("callsTwiceRemovedForTraceTest"))
+        << trace;
 }
 
 TEST(FailureHandler, HttpFailureTextNeverCarriesHeadersOrBodies) {

@@ -24,12 +24,30 @@ struct VersionCase {
     int expected;
 };
 
-TEST(VersionCompareTest, ComparesByNumericParts) {
+TEST(VersionCompareTest, ComparesAsSemanticVersions) {
     const std::vector<VersionCase> cases = {
-        {"1.0.0", "1.0.0", 0},  {"1.2", "1.2.0", 0},       {"1.10.0", "1.9.9", 1},
-        {"2.0", "10.0", -1},    {"1.0.1", "1.0", 1},       {"v1.2.3", "1.2.3", 0},
-        {"2.0.1-beta", "2.0.1", 0}, {"1.0.0.5", "1.0.0", 1}, {"0.9", "1.0.0", -1},
-        {"1.02", "1.2", 0},     {"99999999999999999999", "1", 1},
+        {"1.0.0", "1.0.0", 0},
+        {"1.2", "1.2.0", 0},
+        {"1.10.0", "1.9.9", 1},
+        {"2.0", "10.0", -1},
+        {"1.0.1", "1.0", 1},
+        {"v1.2.3", "1.2.3", 0},
+        {"1.0.0.5", "1.0.0", 1},
+        {"0.9", "1.0.0", -1},
+        {"1.02", "1.2", 0},
+        {"99999999999999999999", "1", 1},
+        // Pre-releases come before their release and after the one before it.
+        {"2.0.1-beta", "2.0.1", -1},
+        {"2.0.1-beta", "2.0.0", 1},
+        {"2.0.1-beta", "2.0.1-beta", 0},
+        {"1.0.0-alpha", "1.0.0-alpha.1", -1},
+        {"1.0.0-alpha.1", "1.0.0-alpha.beta", -1},
+        {"1.0.0-alpha.2", "1.0.0-alpha.10", -1},
+        {"1.0.0-beta.11", "1.0.0-rc.1", -1},
+        {"1.0.0-rc.1", "1.0.0", -1},
+        {"1.0.0+build.5", "1.0.0", 0},
+        {"1.0.0-rc.1+build.5", "1.0.0-rc.1", 0},
+        {"1.0.0+build-5", "1.0.0", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(compareVersions(c.left, c.right), c.expected) << c.left << " vs " << c.right;

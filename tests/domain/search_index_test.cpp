@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -48,6 +50,7 @@ TEST(SearchIndex, FindsLowerCaseSubstringsInTextThenNameInSequenceOrder) {
             response(60, "Nothing", "nospace"),
             response(70, "İstanbul office", "Ünïcödé ΣΟΦΊΑ"),
             response(80, "Nul", "before\0after"s),
+            response(90, "Greek", "ΟΔΟΣ ΣΟΦΙΑΣ."),
         });
     const SearchIndex index(responses);
     const struct {
@@ -57,7 +60,7 @@ TEST(SearchIndex, FindsLowerCaseSubstringsInTextThenNameInSequenceOrder) {
         {"PRICE", {30, 10}},
         {"price", {30, 10}},
         {"pRiCe LIST", {30}},
-        {" ", {30, 10, 20, 40, 70}},
+        {" ", {30, 10, 20, 40, 70, 90}},
         {"привет", {40}},
         {"добрый день", {40}},
         {"ПОМОЧЬ?", {40}},
@@ -65,11 +68,19 @@ TEST(SearchIndex, FindsLowerCaseSubstringsInTextThenNameInSequenceOrder) {
         {"xy", {50}},
         {"Sales", {}},  // the path is not searched
         {"thank", {20}},
-        {"istanbul", {70}},  // İ maps to i, whatever the machine's locale
+        // Full lower case: İ maps to i with a combining dot above, whatever the machine's locale.
+        {"İSTANBUL", {70}},
+        {"i\u0307stanbul", {70}},
+        {"stanbul office", {70}},
+        // A capital sigma ending a word lowers to final sigma, in the text and in the query.
+        {"οδος σοφιας.", {90}},
+        {"ΟΔΟΣ", {90}},
+        {"σοφιας", {90}},
+        {"σοφιασ", {}},
         {"ünïcödé σοφία", {70}},
         {"e\0a"s, {80}},
         {"t\0g"s, {}},
-        {"", {30, 10, 20, 40, 50, 60, 70, 80}},
+        {"", {30, 10, 20, 40, 50, 60, 70, 80, 90}},
         {"nothing at all", {}},
     };
     for (const auto& c : cases)
@@ -103,6 +114,8 @@ TEST(UnicodeLowerCase, MapsCodePointsAndKeepsInvalidBytes) {
               "\xff\xfe"
               "ab\xd0"s);
     EXPECT_EQ(toUnicodeLowerCase("🙂 OK"), "🙂 ok");
+    // The full mapping keeps invalid bytes too.
+    EXPECT_EQ(toUnicodeLowerCase("\xffΟΔΟΣ\xd0"s), "\xffοδος\xd0"s);
 }
 
 TEST(SubstringFinder, AgreesWithPlainFindAcrossBlockEdges) {
@@ -153,7 +166,21 @@ TEST(SubstringFinder, FindPiecesReportsEachPieceThatHoldsTheNeedleOnce) {
     }
 }
 
-TEST(UnicodeLowerCase, EveryCodePointMapsAsIcuSays) {
+TEST(UnicodeLowerCase, EveryCodePointMapsAsIcusFullRootLocaleLowerCase) {
+    const auto fullLower = [](UChar32 c) {
+        UChar source[2];
+        std::int32_t length = 0;
+        U16_APPEND_UNSAFE(source, length, c);
+        UChar lowered[8];
+        UErrorCode status = U_ZERO_ERROR;
+        const std::int32_t count = u_strToLower(lowered, 8, source, length, "", &status);
+        std::string utf8(static_cast<std::size_t>(count) * 3, '\0');
+        std::int32_t written = 0;
+        u_strToUTF8(utf8.data(), static_cast<std::int32_t>(utf8.size()), &written, lowered, count,
+                    &status);
+        utf8.resize(static_cast<std::size_t>(written));
+        return utf8;
+    };
     const auto utf8 = [](UChar32 c) {
         std::uint8_t bytes[U8_MAX_LENGTH];
         std::int32_t length = 0;
@@ -162,7 +189,7 @@ TEST(UnicodeLowerCase, EveryCodePointMapsAsIcuSays) {
     };
     for (UChar32 c = 0; c < 0x20000; ++c) {
         if (U_IS_SURROGATE(c)) continue;
-        ASSERT_EQ(toUnicodeLowerCase(utf8(c)), utf8(u_tolower(c))) << "U+" << std::hex << c;
+        ASSERT_EQ(toUnicodeLowerCase(utf8(c)), fullLower(c)) << "U+" << std::hex << c;
     }
 }
 

@@ -306,5 +306,36 @@ TEST(PusherClient, WssVerifiesTheServerCertificate) {
     EXPECT_EQ(trusted.client->connectionState(), PusherClient::ConnectionState::Connected);
 }
 
+TEST(PusherClient, CloseCode4000SwitchesToTlsAndReconnects) {
+    TestCertificate tls;
+    if (!tls.ok) GTEST_SKIP() << "openssl is not available";
+    auto plain = std::make_unique<MiniPusherServer>();
+    const quint16 port = plain->port();
+    auto options = optionsFor(*plain, "ws");
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.setCaCertificates({tls.certificate});
+    options.sslConfiguration = trusting;
+    Fixture f(*plain, options);
+    test::await(f.client->connect());
+    ASSERT_TRUE(test::spinUntil([&] { return f.authorizer.socketIds.size() == 1; }));
+
+    plain->closeAll(QWebSocketProtocol::CloseCode(4000));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return f.client->connectionState() != PusherClient::ConnectionState::Connected; }));
+    // The same address now speaks only TLS; attempts made before it is up just fail and retry.
+    plain.reset();
+    QSslConfiguration serverTls = QSslConfiguration::defaultConfiguration();
+    serverTls.setLocalCertificate(tls.certificate);
+    serverTls.setPrivateKey(tls.key);
+    serverTls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    MiniPusherServer encrypted(serverTls, port);
+    ASSERT_EQ(encrypted.port(), port);
+    ASSERT_TRUE(test::spinUntil([&] {
+        return f.client->connectionState() == PusherClient::ConnectionState::Connected &&
+               encrypted.connections() == 1;
+    }));
+    EXPECT_TRUE(test::spinUntil([&] { return f.authorizer.socketIds.size() == 2; }));
+}
+
 }  // namespace
 }  // namespace talvora

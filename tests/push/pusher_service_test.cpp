@@ -376,7 +376,9 @@ TEST_F(PusherServiceTest, TheReconnectLoopLogsOneLinePerChangeOfState) {
               "[assistant log] pusher: connection lost (closed by the server with code 1000), "
               "reconnecting");
     EXPECT_EQ(connection[3], "[assistant log] pusher: connected again");
-    EXPECT_TRUE(h.failures.empty()) << "nothing goes to the failure handler, so no stack trace";
+    // The first failure also goes to the failure handler, its text the stack trace.
+    ASSERT_EQ(h.failures.size(), 1u);
+    EXPECT_EQ(h.failures[0].rfind("#0 ", 0), 0u) << h.failures[0];
 }
 
 // The dispatch of event data to the library, over a peer that lets the test send any text.

@@ -288,5 +288,23 @@ TEST(ProgressCubitTest, PublishesNewCountersAndResetsToZeros) {
     EXPECT_EQ(seen, (std::vector<DownloadProgress>{DownloadProgress(10, 3, 120, 40), DownloadProgress()}));
 }
 
+TEST(ProgressCubitTest, TheFirstSettingIsToldEvenWhenItEqualsTheZeros) {
+    for (const bool viaClear : {true, false}) {
+        SCOPED_TRACE(viaClear ? "clearProgress" : "setProgress");
+        ProgressCubit cubit;
+        std::vector<DownloadProgress> seen;
+        cubit.listen([&](const DownloadProgress& p) { seen.push_back(p); });
+        for (int i = 0; i < 2; ++i) {
+            if (viaClear) {
+                cubit.clearProgress();
+            } else {
+                cubit.setProgress(DownloadProgress());
+            }
+        }
+        drainEvents();
+        EXPECT_EQ(seen, std::vector<DownloadProgress>{DownloadProgress()});
+    }
+}
+
 }  // namespace
 }  // namespace talvora::test

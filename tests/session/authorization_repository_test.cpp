@@ -111,6 +111,15 @@ TEST_F(AuthorizationRepositoryTest, SignInWithTheFlagStoresFieldsThenTokenAndSur
                                         "[assistant log] Authorization data found, updating it"}));
 }
 
+TEST_F(AuthorizationRepositoryTest, FieldsAreWrittenBeforeATokenWriteThatNeedsNoWait) {
+    _tokens->writeTime = std::chrono::milliseconds(0);
+    _fields->writeTime = std::chrono::milliseconds(30);
+    test::await(_repository->login("op@talvora.test", "pw", true));
+    ASSERT_TRUE(test::spinUntil([&] { return _entries().size() == 3; }));
+    EXPECT_EQ(_entries(),
+              (std::vector<std::string>{"current token set", "fields written", "token written"}));
+}
+
 TEST_F(AuthorizationRepositoryTest, FailedSignInCarriesATextForTheForm) {
     struct Case {
         const char* name;

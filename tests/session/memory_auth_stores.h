@@ -29,10 +29,12 @@ public:
     std::optional<AuthResponseData> held;
     bool failWrite = false;
     bool failClear = false;
+    // Zero: the write ends without waiting, as when the protection key is already at hand.
+    std::chrono::milliseconds writeTime{5};
 
     QCoro::Task<bool> init() override { co_return true; }
     QCoro::Task<void> write(AuthResponseData data) override {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (writeTime.count() > 0) co_await QCoro::sleepFor(writeTime);
         if (failWrite) throw PlainFailure("write to auth box error");
         held = std::move(data);
         _journal->entries.push_back("token written");
@@ -58,10 +60,11 @@ public:
         : _journal(std::move(journal)) {}
 
     std::optional<AuthRequest> held;
+    std::chrono::milliseconds writeTime{5};
 
     QCoro::Task<bool> init() override { co_return true; }
     QCoro::Task<void> write(AuthRequest request) override {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_await QCoro::sleepFor(writeTime);
         held = std::move(request);
         _journal->entries.push_back("fields written");
     }

@@ -175,6 +175,48 @@ TEST_F(AuthStoreTest, OperationsTakeEffectInTheOrderCalled) {
     EXPECT_EQ(test::await(store->read()), token(2));
 }
 
+// Seals by prefixing "new:"; also reads "old:", the way of an earlier build.
+class TwoWayProtection final : public IDataProtection {
+public:
+    QCoro::Task<std::vector<std::uint8_t>> protect(std::string plain) override {
+        co_return bytes("new:" + plain);
+    }
+    QCoro::Task<std::string> unprotect(std::vector<std::uint8_t> cipher) override {
+        co_return std::string(cipher.begin() + 4, cipher.end());
+    }
+    bool isOutdated(const std::vector<std::uint8_t>& cipher) const override {
+        return std::string(cipher.begin(), cipher.begin() + 4) == "old:";
+    }
+    static std::vector<std::uint8_t> bytes(const std::string& text) {
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    }
+};
+
+TEST_F(AuthStoreTest, TokensSealedTheWayOfAnEarlierBuildAreReadAndSealedAnew) {
+    boxes.registerAdapter(std::make_shared<AuthDataAdapter>());
+    boxes.openBox(AuthorizationStore::kBoxName)
+        .add(box::Value::record(StoredAuthData{.cabinetUserId = 1,
+                                               .accessToken = TwoWayProtection::bytes("old:a"),
+                                               .refreshToken = TwoWayProtection::bytes("old:r")}));
+    boxes.closeAll();
+    box::BoxStore restarted;
+    restarted.init(folder.path());
+    auto sealing = std::make_shared<TwoWayProtection>();
+    AuthorizationStore store(AuthorizationStore::kBoxName, sealing, restarted);
+    test::await(store.init());
+
+    const auto read = test::await(store.read());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->accessToken(), "a");
+    EXPECT_EQ(read->refreshToken(), "r");
+    const auto* stored =
+        restarted.box(AuthorizationStore::kBoxName)->first()->recordAs<StoredAuthData>();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->accessToken, ProtectedToken(TwoWayProtection::bytes("new:a")));
+    EXPECT_EQ(stored->refreshToken, ProtectedToken(TwoWayProtection::bytes("new:r")));
+    EXPECT_EQ(test::await(store.read()), read);
+}
+
 TEST_F(AuthStoreTest, FieldsStoreKeepsThePasswordInTheCredentialStore) {
     auto store = makeFieldsStore();
     EXPECT_TRUE(test::await(store->init()));
@@ -186,13 +228,28 @@ TEST_F(AuthStoreTest, FieldsStoreKeepsThePasswordInTheCredentialStore) {
     EXPECT_EQ(box->keys(), std::vector<box::BoxKey>{std::uint32_t{0}});
     EXPECT_EQ(*box->first()->recordAs<AuthRequest>(), AuthRequest("op@example.com", "", "webchat"));
     EXPECT_FALSE(test::anyFileContains(folder.path(), kPassword));
-    EXPECT_EQ(credentials->secrets().at(AuthorizationFieldsStore::kPasswordKey), kPassword);
+    // One credential, under the e-mail: the earlier operator's is gone.
+    EXPECT_EQ(credentials->secrets(),
+              (std::map<std::string, std::string>{{"op@example.com", kPassword}}));
 
     EXPECT_EQ(test::await(store->read()), AuthRequest("op@example.com", kPassword, "webchat"));
 
     // Nothing in the credential store: the empty password.
-    test::await(credentials->remove(AuthorizationFieldsStore::kPasswordKey));
+    test::await(credentials->remove("op@example.com"));
     EXPECT_EQ(test::await(store->read()), AuthRequest("op@example.com", "", "webchat"));
+}
+
+TEST_F(AuthStoreTest, FieldsStoreMovesAPasswordKeptUnderTheFixedNameOfEarlierBuilds) {
+    auto store = makeFieldsStore();
+    test::await(store->init());
+    test::await(store->write(AuthRequest("op@example.com", "", "webchat")));
+    test::await(credentials->remove("op@example.com"));
+    test::await(credentials->write(AuthorizationFieldsStore::kLegacyPasswordKey, kPassword));
+
+    EXPECT_EQ(test::await(store->read())->password(), kPassword);
+    EXPECT_EQ(credentials->secrets(),
+              (std::map<std::string, std::string>{{"op@example.com", kPassword}}));
+    EXPECT_EQ(test::await(store->read())->password(), kPassword);
 }
 
 TEST_F(AuthStoreTest, FieldsStoreReturnsAPasswordHeldInTheBoxAsItIs) {

@@ -76,6 +76,33 @@ TEST(QuickResponsesLanguageTest, AChangeOfLanguageRelabelsTheScreenAtOnce) {
     searchController().text().set("");
 }
 
+TEST(SharedViewControllersTest, TheSelectedTabOutlivesTheViewUnlessAQueryWaits) {
+    searchController().text().set("");
+    sharedViewControllers().selectedTab.set(0);
+    auto library = std::make_shared<test::FixedLibrary>();
+    library->setLists({});
+    QuickResponsesBloc quickResponses(library);
+    ShowItemBloc showItem;
+    ProgressCubit progress;
+    GPTCubit gpt(std::make_shared<test::FixedBots>(std::vector<Bot>{}));
+    const auto view = [&] {
+        return std::make_unique<QuickResponsesView>(
+            QuickResponsesHolders{quickResponses, showItem, gpt, progress, library});
+    };
+
+    view()->tabs()->setCurrentIndex(1);
+    auto next = view();
+    EXPECT_EQ(next->tabs()->currentIndex(), 1);
+    next->tabs()->setCurrentIndex(0);
+    next.reset();
+    EXPECT_EQ(view()->tabs()->currentIndex(), 0);
+
+    searchController().text().set("price");  // a waiting query opens the AI tab
+    EXPECT_EQ(view()->tabs()->currentIndex(), 1);
+    searchController().text().set("");
+    sharedViewControllers().selectedTab.set(0);
+}
+
 TEST(QuickResponsesLanguageTest, TheTopBarSaysWhenLiveUpdatesArePaused) {
     searchController().text().set("");
     auto library = std::make_shared<test::FixedLibrary>();

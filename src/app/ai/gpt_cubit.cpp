@@ -93,7 +93,10 @@ void GPTCubit::selectModel(const BotModel& model) {
 QCoro::Task<void> GPTCubit::generateMessage(std::string prompt) {
     ++_requestCounter;
     if (isBlank(prompt)) {
+        // Ends any answer still loading (its result is dropped): no spinner may keep turning.
+        const bool wasLoading = _answerState == AnswerLoadingState::loading;
         _answerState = AnswerLoadingState::data;
+        if (wasLoading) _setState();
         co_return;
     }
     if (!_selectedBot || !_selectedModel) co_return;

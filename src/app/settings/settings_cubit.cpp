@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "core/async.h"
+#include "core/guarded.h"
 #include "services/desktop/system_tray/i_system_tray.h"
 
 namespace talvora {
@@ -34,7 +35,7 @@ void SettingsCubit::setLanguage(std::optional<std::string> languageCode) {
     publish(next);
     detach(_storage->update(next));
     QTimer::singleShot(kTrayMenuDelayMs, _timers.get(),
-                       [this, code = *languageCode] { _updateTrayMenu(code); });
+                       guarded([this, code = *languageCode] { _updateTrayMenu(code); }));
 }
 
 void SettingsCubit::_updateTrayMenu(const std::string& languageCode) {

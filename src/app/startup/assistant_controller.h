@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/wiring/search_controller.h"
 #include "core/build_settings.h"
 
 namespace talvora {
@@ -20,6 +21,12 @@ public:
 
     // The folder of the boxes: the user's documents folder.
     static std::filesystem::path storeFolder();
+    // The three view controllers that several views share.
+    static SearchController& searchController() { return sharedViewControllers().search; }
+    static Observable<int>& searchScrollController() {
+        return sharedViewControllers().searchScroll;
+    }
+    static Observable<int>& tabController() { return sharedViewControllers().selectedTab; }
 
 private:
     ServiceLocator& _registry;

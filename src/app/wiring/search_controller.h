@@ -17,10 +17,21 @@ private:
     Observable<std::string> _text;
 };
 
-// The search field's text of this process, made at first use.
-inline SearchController& searchController() {
-    static SearchController instance;
+// The view controllers that outlive every view, so that what one view sets the next one shows:
+// the search field's text, the scroll position of that field's own text (in lines), and the
+// selected tab of the library view. Made at first use; the start-up controller hands them out.
+struct SharedViewControllers {
+    SearchController search;
+    Observable<int> searchScroll{0};
+    Observable<int> selectedTab{0};
+};
+
+inline SharedViewControllers& sharedViewControllers() {
+    static SharedViewControllers instance;
     return instance;
 }
+
+// The search field's text of this process.
+inline SearchController& searchController() { return sharedViewControllers().search; }
 
 }  // namespace talvora

@@ -1,5 +1,6 @@
 #include "domain/search/unicode_lower_case.h"
 
+#include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -35,6 +36,36 @@ const std::array<Encoded, 0x800>& twoByteLowerCase() {
     return table;
 }
 
+// The two code points whose full lower case differs from the simple one in the root locale:
+// U+0130 (to "i" with a combining dot above) and U+03A3 (to final sigma at the end of a word).
+bool needsFullMapping(UChar32 codePoint) { return codePoint == 0x130 || codePoint == 0x3A3; }
+
+// ICU's full, context-aware lower-casing in the root locale, straight on UTF-8; ill-formed bytes
+// pass through unchanged.
+void appendFullLowerCase(std::string& out, std::string_view text) {
+    static UCaseMap* const rootLocale = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCaseMap* map = ucasemap_open("", U_FOLD_CASE_DEFAULT, &status);
+        return U_SUCCESS(status) ? map : nullptr;
+    }();
+    const std::size_t start = out.size();
+    // Lower case grows UTF-8 by at most a half (U+0130: two bytes to three).
+    out.resize(start + text.size() + text.size() / 2 + 4);
+    UErrorCode status = U_ZERO_ERROR;
+    const std::int32_t written =
+        rootLocale == nullptr
+            ? -1
+            : ucasemap_utf8ToLower(rootLocale, out.data() + start,
+                                   static_cast<std::int32_t>(out.size() - start), text.data(),
+                                   static_cast<std::int32_t>(text.size()), &status);
+    if (written < 0 || U_FAILURE(status)) {
+        out.resize(start);
+        out.append(text);  // not expected; the text unchanged beats a half-lowered one
+        return;
+    }
+    out.resize(start + static_cast<std::size_t>(written));
+}
+
 }  // namespace
 
 std::string toUnicodeLowerCase(std::string_view text) {
@@ -58,6 +89,11 @@ void appendUnicodeLowerCase(std::string& out, std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int32_t>(text.size());
     const auto& table = twoByteLowerCase();
+    const std::size_t start = out.size();
+    const auto takeFullMapping = [&] {
+        out.resize(start);
+        appendFullLowerCase(out, text);
+    };
     std::int32_t offset = 0;
     while (offset < length) {
         if (used > room) flush();
@@ -71,8 +107,10 @@ void appendUnicodeLowerCase(std::string& out, std::string_view text) {
         }
         if (lead >= 0xC2 && lead < 0xE0 && offset + 1 < length &&
             (bytes[offset + 1] & 0xC0) == 0x80) {
-            const auto& encoded =
-                table[static_cast<std::size_t>(((lead & 0x1F) << 6) | (bytes[offset + 1] & 0x3F))];
+            const auto codePoint =
+                static_cast<UChar32>(((lead & 0x1F) << 6) | (bytes[offset + 1] & 0x3F));
+            if (needsFullMapping(codePoint)) return takeFullMapping();
+            const auto& encoded = table[static_cast<std::size_t>(codePoint)];
             put(encoded.bytes, encoded.length);
             offset += 2;
             continue;

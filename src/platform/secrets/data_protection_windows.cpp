@@ -22,4 +22,8 @@ QCoro::Task<std::string> DataProtectionWindows::unprotect(std::vector<std::uint8
     }
 }
 
+bool DataProtectionWindows::isOutdated(const std::vector<std::uint8_t>& cipher) const {
+    return dpapi::madeWithLegacyEntropy(cipher);
+}
+
 }  // namespace talvora

@@ -15,7 +15,8 @@ namespace {
 
 // Tells the protected blobs of this program apart from any other program's.
 const wchar_t kDescription[] = L"Talvora Assistant token";
-const BYTE kEntropy[] = {'t', 'a', 'l', 'v', 'o', 'r', 'a', '-', 't', 'o', 'k', 'e', 'n'};
+// Earlier builds sealed with this entropy; blobs made so are still read, then sealed anew.
+const BYTE kLegacyEntropy[] = {'t', 'a', 'l', 'v', 'o', 'r', 'a', '-', 't', 'o', 'k', 'e', 'n'};
 
 DATA_BLOB blobOf(const void* data, std::size_t size) {
     if (size > std::numeric_limits<DWORD>::max()) throw std::runtime_error("Data too large to protect");
@@ -30,13 +31,29 @@ DATA_BLOB blobOf(const void* data, std::size_t size) {
                              std::to_string(GetLastError()));
 }
 
+// Deciphers with the given entropy (none when null); false when the blob does not open so.
+bool tryUnprotect(const std::vector<std::uint8_t>& cipher, DATA_BLOB* entropy, std::string* plain) {
+    DATA_BLOB input = blobOf(cipher.data(), cipher.size());
+    DATA_BLOB output{};
+    if (!CryptUnprotectData(&input, nullptr, entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                            &output)) {
+        return false;
+    }
+    if (plain != nullptr)
+        plain->assign(reinterpret_cast<const char*>(output.pbData), output.cbData);
+    SecureZeroMemory(output.pbData, output.cbData);
+    LocalFree(output.pbData);
+    return true;
+}
+
+DATA_BLOB legacyEntropy() { return blobOf(kLegacyEntropy, sizeof kLegacyEntropy); }
+
 }  // namespace
 
 std::vector<std::uint8_t> protect(const std::string& plain) {
     DATA_BLOB input = blobOf(plain.data(), plain.size());
-    DATA_BLOB entropy = blobOf(kEntropy, sizeof kEntropy);
     DATA_BLOB output{};
-    if (!CryptProtectData(&input, kDescription, &entropy, nullptr, nullptr,
+    if (!CryptProtectData(&input, kDescription, nullptr, nullptr, nullptr,
                           CRYPTPROTECT_UI_FORBIDDEN, &output)) {
         fail("CryptProtectData");
     }
@@ -46,17 +63,19 @@ std::vector<std::uint8_t> protect(const std::string& plain) {
 }
 
 std::string unprotect(const std::vector<std::uint8_t>& cipher) {
-    DATA_BLOB input = blobOf(cipher.data(), cipher.size());
-    DATA_BLOB entropy = blobOf(kEntropy, sizeof kEntropy);
-    DATA_BLOB output{};
-    if (!CryptUnprotectData(&input, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                            &output)) {
-        fail("CryptUnprotectData");
-    }
-    std::string plain(reinterpret_cast<const char*>(output.pbData), output.cbData);
-    SecureZeroMemory(output.pbData, output.cbData);
-    LocalFree(output.pbData);
-    return plain;
+    std::string plain;
+    if (tryUnprotect(cipher, nullptr, &plain)) return plain;
+    const DWORD error = GetLastError();
+    DATA_BLOB entropy = legacyEntropy();
+    if (tryUnprotect(cipher, &entropy, &plain)) return plain;
+    SetLastError(error);  // the failure of the current way is the one worth reporting
+    fail("CryptUnprotectData");
+}
+
+bool madeWithLegacyEntropy(const std::vector<std::uint8_t>& cipher) {
+    if (tryUnprotect(cipher, nullptr, nullptr)) return false;
+    DATA_BLOB entropy = legacyEntropy();
+    return tryUnprotect(cipher, &entropy, nullptr);
 }
 
 }  // namespace talvora::dpapi

@@ -27,6 +27,13 @@ public:
     // Raises a Failure when the bytes were not made by protect for this user (or were altered),
     // and DataProtectionUnavailable when the protection cannot be had.
     virtual QCoro::Task<std::string> unprotect(std::vector<std::uint8_t> cipher) = 0;
+
+    // Whether bytes that unprotect reads were made the way of an earlier build, so that they
+    // should be protected anew while that way can still be read.
+    virtual bool isOutdated(const std::vector<std::uint8_t>& cipher) const {
+        (void)cipher;
+        return false;
+    }
 };
 
 }  // namespace talvora

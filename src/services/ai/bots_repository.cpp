@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "core/failure.h"
+#include "core/logger.h"
 #include "domain/common/json_field_error.h"
 #include "domain/common/json_reader.h"
 
@@ -32,13 +35,21 @@ QCoro::Task<std::vector<Bot>> BotsRepository::getBots() {
     std::vector<Bot> bots;
     for (const Bot& bot : candidates) {
         std::vector<BotModel> models;
+        std::optional<std::string> failure;
         try {
             models = co_await _getModels(bot.licenseId());
-        } catch (const Failure&) {
-            continue;
-        } catch (const JsonFieldError&) {
-            continue;
-        } catch (const Json::exception&) {
+        } catch (const Failure& e) {
+            failure = e.what();
+        } catch (const JsonFieldError& e) {
+            failure = e.what();
+        } catch (const Json::exception& e) {
+            failure = e.what();
+        }
+        if (failure) {
+            // The bot just disappears from the list; the log is the only place that says why.
+            printToLog("AI bot \"" + bot.name() + "\" of licence " +
+                       std::to_string(bot.licenseId()) +
+                       " left out, its models failed: " + *failure);
             continue;
         }
         if (models.empty()) continue;

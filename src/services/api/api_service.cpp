@@ -171,6 +171,7 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
         const QByteArray bytes = reply->isReadable() ? reply->readAll() : QByteArray();
         const QNetworkReply::NetworkError error = reply->error();
         const QString errorText = reply->errorString();
+        const QByteArray retryAfterHeader = reply->rawHeader("Retry-After").trimmed();
         details.finalUrl = reply->url().toString().toStdString();
         if (status.isValid() && isRedirect(status.toInt()) && redirects < kMaxRedirects) {
             const QUrl target = redirectTarget(*reply);
@@ -202,7 +203,7 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
             if (code < 200 || code > 299) {
                 details.status = code;
                 bool isSeconds = false;
-                const int retryAfter = reply->rawHeader("Retry-After").trimmed().toInt(&isSeconds);
+                const int retryAfter = retryAfterHeader.toInt(&isSeconds);
                 if (isSeconds && retryAfter >= 0) details.retryAfterSeconds = retryAfter;
                 details.body = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
                 if (details.body.is_discarded()) details.body = nullptr;

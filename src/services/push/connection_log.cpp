@@ -4,13 +4,14 @@
 
 namespace talvora {
 
-void ConnectionLog::failed(const std::string& failure) {
+bool ConnectionLog::failed(const std::string& failure) {
     if (_state != State::failing) _failedAttempts = 0;
     ++_failedAttempts;
-    if (_state == State::failing && failure == _failure) return;
+    if (_state == State::failing && failure == _failure) return false;
     _state = State::failing;
     _failure = failure;
     printToLog(failure);
+    return true;
 }
 
 void ConnectionLog::lost(const std::string& reason) {

@@ -9,7 +9,8 @@ namespace talvora {
 class ConnectionLog {
 public:
     // An attempt to connect failed; `failure` is the whole line ("pusher: connection failed: ...").
-    void failed(const std::string& failure);
+    // True when it was written, that is when it differs from the failure before.
+    bool failed(const std::string& failure);
     // An established connection went away and the client is reconnecting.
     void lost(const std::string& reason);
     void established();

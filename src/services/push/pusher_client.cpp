@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/async.h"
+#include "core/guarded.h"
 #include "core/logger.h"
 #include "core/stack_trace.h"
 
@@ -19,6 +20,7 @@ using std::chrono::milliseconds;
 
 constexpr const char* kClientName = "talvora-assistant-qt";
 constexpr const char* kClientVersion = "1.0";
+constexpr int kEncryptedOnly = 4000;  // close code: the server takes only TLS connections
 
 // Server messages carry "data" as JSON inside a string; some servers send an object instead.
 json decodeData(const json& message) {
@@ -59,10 +61,12 @@ PusherClient::PusherClient(PusherClientOptions options, FailureHandler onFailure
     _pongTimer.setSingleShot(true);
     _reconnectTimer.setSingleShot(true);
     _establishTimer.setSingleShot(true);
-    QObject::connect(&_activityTimer, &QTimer::timeout, this, &PusherClient::_onActivityTimeout);
-    QObject::connect(&_pongTimer, &QTimer::timeout, this, &PusherClient::_onPongTimeout);
-    QObject::connect(&_reconnectTimer, &QTimer::timeout, this, &PusherClient::_open);
-    QObject::connect(&_establishTimer, &QTimer::timeout, this, &PusherClient::_onEstablishTimeout);
+    QObject::connect(&_activityTimer, &QTimer::timeout, this,
+                     guarded([this] { _onActivityTimeout(); }));
+    QObject::connect(&_pongTimer, &QTimer::timeout, this, guarded([this] { _onPongTimeout(); }));
+    QObject::connect(&_reconnectTimer, &QTimer::timeout, this, guarded([this] { _open(); }));
+    QObject::connect(&_establishTimer, &QTimer::timeout, this,
+                     guarded([this] { _onEstablishTimeout(); }));
 }
 
 PusherClient::~PusherClient() {
@@ -247,14 +251,23 @@ void PusherClient::_onDisconnected() {
         return;
     }
     const int code = _socket ? static_cast<int>(_socket->closeCode()) : 1006;
-    if (_state != ConnectionState::Connected && !((code >= 4000 && code < 4100) || code >= 4300)) {
+    if (code == kEncryptedOnly) {
+        // The server takes only TLS: every later attempt goes over it, the first one at once.
+        const bool wasPlain = _options.scheme != "wss";
+        _options.scheme = "wss";
+        printToLog("pusher: the server accepts only encrypted connections; reconnecting over TLS");
+        _scheduleReconnect(wasPlain ? milliseconds(0) : _options.reconnectDelay);
+        _reportLost(code);
+        return;
+    }
+    if (_state != ConnectionState::Connected && !((code > 4000 && code < 4100) || code >= 4300)) {
         _failAttempt("pusher: connection failed: closed by the server with code " +
                      std::to_string(code) + " before it confirmed the connection");
         return;
     }
-    // Close codes of the protocol: 4000-4099 and 4300+ refuse the client for good, 4100-4199 ask
+    // Close codes of the protocol: 4001-4099 and 4300+ refuse the client for good, 4100-4199 ask
     // for a pause of at least a second, 4200-4299 for an immediate reconnection.
-    if ((code >= 4000 && code < 4100) || code >= 4300) {
+    if ((code > 4000 && code < 4100) || code >= 4300) {
         printToLog("pusher: connection refused by the server with code " + std::to_string(code));
         _setState(ConnectionState::Failed);
         _endFirstAttempt();
@@ -267,11 +280,15 @@ void PusherClient::_onDisconnected() {
     } else {
         _scheduleReconnect(_options.reconnectDelay);
     }
+    _reportLost(code);
+}
+
+void PusherClient::_reportLost(int closeCode) {
     QPointer<PusherClient> self(this);
     _setState(ConnectionState::Unavailable);
     if (!self) return;
     _endFirstAttempt();
-    if (self) emit connectionLost("closed by the server with code " + std::to_string(code));
+    if (self) emit connectionLost("closed by the server with code " + std::to_string(closeCode));
 }
 
 void PusherClient::_onSocketError(QAbstractSocket::SocketError) {

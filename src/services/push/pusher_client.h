@@ -102,6 +102,7 @@ private:
     void _setState(ConnectionState state);
     void _onTextMessage(const QString& message);
     void _onDisconnected();
+    void _reportLost(int closeCode);
     void _onSocketError(QAbstractSocket::SocketError error);
     void _onEstablishTimeout();
     void _failAttempt(const std::string& failure);

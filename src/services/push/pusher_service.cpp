@@ -10,6 +10,7 @@
 #include "core/async.h"
 #include "core/failure.h"
 #include "core/failure_handler.h"
+#include "core/guarded.h"
 #include "core/logger.h"
 #include "domain/common/json_field_error.h"
 #include "services/library/i_quick_response_repository.h"
@@ -28,12 +29,13 @@ PusherService::PusherService(std::shared_ptr<IAuthorizationRepository> authoriza
       _backoff(timings.resubscribeFirst, timings.resubscribeCeiling) {
     _resubscribeTimer.setSingleShot(true);
     _pausedTimer.setSingleShot(true);
-    connect(&_resubscribeTimer, &QTimer::timeout, this, [this] { detach(_resubscribe()); });
-    connect(&_pausedTimer, &QTimer::timeout, this, [this] {
+    connect(&_resubscribeTimer, &QTimer::timeout, this,
+            guarded([this] { detach(_resubscribe()); }));
+    connect(&_pausedTimer, &QTimer::timeout, this, guarded([this] {
         if (!_signedIn || _live) return;
         printToLog("pusher: live updates paused");
         _livePaused.set(true);
-    });
+    }));
 }
 
 PusherService::~PusherService() {
@@ -74,9 +76,14 @@ QCoro::Task<void> PusherService::start() {
     // Failures to connect go to the log once per change, not once per attempt.
     _client = std::make_unique<PusherClient>(
         std::move(options),
-        [this](const std::string& failure, const std::string&, std::function<void()> reconnect) {
+        [this](const std::string& failure, const std::string& stackTrace,
+               std::function<void()> reconnect) {
             reconnect();
-            _connectionLog.failed(failure);
+            // The readable line, then the failure the global handler logs, whose text is the
+            // stack trace; both only when the failure changes, not on every attempt.
+            if (_connectionLog.failed(failure)) {
+                reportFailure(std::make_exception_ptr(PlainFailure(stackTrace)));
+            }
         });
     _connectionLog = ConnectionLog();
     _connectClient(_client.get());

@@ -67,17 +67,37 @@ QCoro::Task<IAuthorizationRepository::TokenRecord> AuthorizationRepository::logi
     const AuthResponseData token = answer->data;
     // Listeners first: the library screen must not wait for the disk.
     _currentToken.set(token);
-    if (isDataSave) {
-        // Started in this order, so the fields reach their box before the token reaches its own.
-        detach(saveAuthFieldsData(request));
-        detach(saveToken(token));
-    }
+    if (isDataSave) detach(_saveFieldsThenToken(request, token));
     co_return token;
 }
 
-QCoro::Task<void> AuthorizationRepository::saveToken(AuthResponseData token) {
+// One after the other: a token write that needs no wait (its key already at hand) must not
+// overtake the fields. Each failure is reported on its own; a failed fields write still lets the
+// token through.
+QCoro::Task<void> AuthorizationRepository::_saveFieldsThenToken(AuthRequest request,
+                                                                AuthResponseData token) {
     const unsigned signOuts = _signOuts;
-    co_await _tokenStore->write(token);
+    const std::weak_ptr<bool> alive = _alive;
+    const auto fieldsStore = _fieldsStore;
+    try {
+        co_await fieldsStore->write(std::move(request));
+    } catch (...) {
+        reportFailure(std::current_exception());
+    }
+    if (alive.expired()) co_return;
+    co_await _saveToken(std::move(token), signOuts);
+}
+
+QCoro::Task<void> AuthorizationRepository::saveToken(AuthResponseData token) {
+    return _saveToken(std::move(token), _signOuts);
+}
+
+QCoro::Task<void> AuthorizationRepository::_saveToken(AuthResponseData token, unsigned signOuts) {
+    // A save nobody waits for may outlive the repository (tests make several in turn).
+    const std::weak_ptr<bool> alive = _alive;
+    const auto tokenStore = _tokenStore;
+    co_await tokenStore->write(token);
+    if (alive.expired()) co_return;
     if (signOuts != _signOuts) {
         // Signed out while the record was on its way to the disk: take it off again.
         co_await _tokenStore->clear();

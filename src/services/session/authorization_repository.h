@@ -36,6 +36,9 @@ public:
     const std::optional<AuthRequest>& rememberedRequest() const { return _authRequest; }
 
 private:
+    QCoro::Task<void> _saveFieldsThenToken(AuthRequest request, AuthResponseData token);
+    // `signOuts` as counted when the save began: a sign-out since then takes the record off again.
+    QCoro::Task<void> _saveToken(AuthResponseData token, unsigned signOuts);
     QCoro::Task<void> _refreshOnce();
 
     std::shared_ptr<IAuthorizationStore> _tokenStore;
@@ -47,6 +50,8 @@ private:
     std::optional<AuthRequest> _authRequest;
     // Counts sign-outs, so that a token write still in flight cannot bring a session back.
     unsigned _signOuts = 0;
+    // Saves started without waiting check it after each wait.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     // The refresh under way, which every other caller of refresh waits for.
     std::optional<QFuture<void>> _refreshing;
 };

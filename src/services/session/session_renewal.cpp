@@ -1,6 +1,7 @@
 #include "services/session/session_renewal.h"
 
 #include "core/async.h"
+#include "core/guarded.h"
 
 namespace talvora {
 
@@ -18,8 +19,8 @@ SessionRenewal::SessionRenewal(std::shared_ptr<IAuthorizationRepository> reposit
     : _repository(std::move(repository)), _clock(std::move(clock)), _timing(timing) {
     _hourly.setInterval(_timing.checkEvery);
     _wakeProbe.setInterval(_timing.probeEvery);
-    connect(&_hourly, &QTimer::timeout, this, [this] { detach(check()); });
-    connect(&_wakeProbe, &QTimer::timeout, this, [this] { _probe(); });
+    connect(&_hourly, &QTimer::timeout, this, guarded([this] { detach(check()); }));
+    connect(&_wakeProbe, &QTimer::timeout, this, guarded([this] { _probe(); }));
 }
 
 QCoro::Task<void> SessionRenewal::check() {

@@ -42,9 +42,14 @@ QCoro::Task<void> AuthorizationFieldsStore::write(AuthRequest request) {
 }
 
 QCoro::Task<void> AuthorizationFieldsStore::_write(AuthRequest request) {
-    if (_box() == nullptr) throw PlainFailure("the sign-in fields box is not open");
+    box::Box* before = _box();
+    if (before == nullptr) throw PlainFailure("the sign-in fields box is not open");
+    const box::Value* value = before->first();
+    const auto* held = value == nullptr ? nullptr : value->recordAs<AuthRequest>();
+    const std::optional<std::string> previousEmail =
+        held == nullptr ? std::nullopt : std::optional(held->email());
     try {
-        co_await _credentials->write(kPasswordKey, request.password());
+        co_await _credentials->write(request.email(), request.password());
     } catch (const CredentialStoreUnavailable&) {
         // Nowhere safe for the password: remember nothing rather than half of it.
         if (box::Box* box = _box()) box->clear();
@@ -54,6 +59,27 @@ QCoro::Task<void> AuthorizationFieldsStore::_write(AuthRequest request) {
     if (box == nullptr) throw PlainFailure("the sign-in fields box is not open");
     box->clear();
     box->add(box::Value::record(AuthRequest(request.email(), "", request.appId())));
+    // One credential only: the one of an operator who signed in here before goes, and so does
+    // one left under the fixed name of earlier builds.
+    if (previousEmail && *previousEmail != request.email()) co_await _forget(*previousEmail);
+    if (!previousEmail) co_await _forget(kLegacyPasswordKey);
+}
+
+QCoro::Task<void> AuthorizationFieldsStore::_forget(std::string key) {
+    try {
+        co_await _credentials->remove(std::move(key));
+    } catch (const std::exception&) {
+    }
+}
+
+QCoro::Task<std::optional<std::string>> AuthorizationFieldsStore::_readPassword(
+    const std::string& email) {
+    if (auto password = co_await _credentials->read(email)) co_return password;
+    auto legacy = co_await _credentials->read(kLegacyPasswordKey);
+    if (!legacy) co_return std::nullopt;
+    co_await _credentials->write(email, *legacy);
+    co_await _forget(kLegacyPasswordKey);
+    co_return legacy;
 }
 
 QCoro::Task<std::optional<AuthRequest>> AuthorizationFieldsStore::read() {
@@ -72,7 +98,7 @@ QCoro::Task<std::optional<AuthRequest>> AuthorizationFieldsStore::_read() {
     if (stored == nullptr) co_return std::nullopt;
     const AuthRequest request = *stored;
     if (!request.password().empty()) co_return request;
-    const auto password = co_await _credentials->read(kPasswordKey);
+    const auto password = co_await _readPassword(request.email());
     co_return request.copyWith({.password = password.value_or("")});
 }
 

@@ -17,8 +17,9 @@ class BoxStore;
 class AuthorizationFieldsStore : public IAuthorizationFieldsStore {
 public:
     static constexpr const char* kBoxName = "assistant_auth_fields_box";
-    // The one credential of this program in the credential store.
-    static constexpr const char* kPasswordKey = "sign-in password";
+    // Earlier builds kept the password under this fixed name; it is moved under the e-mail,
+    // the one credential's user name now, when first read.
+    static constexpr const char* kLegacyPasswordKey = "sign-in password";
 
     AuthorizationFieldsStore(std::string boxName, std::shared_ptr<ICredentialStore> credentials,
                              box::BoxStore& boxes);
@@ -31,6 +32,9 @@ private:
     box::Box* _box() const;
     QCoro::Task<void> _write(AuthRequest request);
     QCoro::Task<std::optional<AuthRequest>> _read();
+    QCoro::Task<std::optional<std::string>> _readPassword(const std::string& email);
+    // Forgets a credential that is no longer ours; a store that cannot be reached keeps it.
+    QCoro::Task<void> _forget(std::string key);
 
     std::string _boxName;
     std::shared_ptr<ICredentialStore> _credentials;

@@ -15,6 +15,11 @@ QCoro::Task<std::string> revealToken(IDataProtection& protection, const Protecte
     co_return co_await protection.unprotect(std::get<std::vector<std::uint8_t>>(token));
 }
 
+bool isOutdated(const IDataProtection& protection, const ProtectedToken& token) {
+    const auto* cipher = std::get_if<std::vector<std::uint8_t>>(&token);
+    return cipher != nullptr && protection.isOutdated(*cipher);
+}
+
 }  // namespace
 
 AuthorizationStore::AuthorizationStore(std::string boxName,
@@ -85,7 +90,7 @@ QCoro::Task<std::optional<AuthResponseData>> AuthorizationStore::_read() {
     const StoredAuthData record = *stored;
     std::string accessToken = co_await revealToken(*_protection, record.accessToken);
     std::string refreshToken = co_await revealToken(*_protection, record.refreshToken);
-    co_return AuthResponseData({
+    AuthResponseData data({
         .cabinetUserId = record.cabinetUserId,
         .accessToken = std::move(accessToken),
         .accessTokenEndTime = record.accessTokenEndTime,
@@ -93,6 +98,16 @@ QCoro::Task<std::optional<AuthResponseData>> AuthorizationStore::_read() {
         .refreshTokenEndTime = record.refreshTokenEndTime,
         .cabinetUserIsAdmin = record.cabinetUserIsAdmin,
     });
+    if (isOutdated(*_protection, record.accessToken) ||
+        isOutdated(*_protection, record.refreshToken)) {
+        // Sealed the way of an earlier build: seal it anew while that way can still be read. A
+        // failure here costs nothing but another try at the next read.
+        try {
+            co_await _write(data);
+        } catch (const std::exception&) {
+        }
+    }
+    co_return data;
 }
 
 QCoro::Task<void> AuthorizationStore::clear() {

@@ -94,6 +94,10 @@ QWidget* CustomTextField::editor() const {
     return _multi ? static_cast<QWidget*>(_multi) : static_cast<QWidget*>(_line);
 }
 
+QScrollBar* CustomTextField::textScrollBar() const {
+    return _multi != nullptr ? _multi->verticalScrollBar() : nullptr;
+}
+
 QString CustomTextField::text() const { return _multi ? _multi->toPlainText() : _line->text(); }
 
 void CustomTextField::setText(const QString& text) {

@@ -9,6 +9,7 @@ class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollBar;
 
 namespace talvora {
 
@@ -43,6 +44,8 @@ public:
 
     // The control that takes the keyboard focus.
     QWidget* editor() const;
+    // The scrolling of a multi-line field's own text; null for a single line.
+    QScrollBar* textScrollBar() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

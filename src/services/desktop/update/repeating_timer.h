@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "core/guarded.h"
 #include "services/desktop/update/i_repeating_timer.h"
 
 namespace talvora {
@@ -10,7 +11,7 @@ class RepeatingTimer final : public IRepeatingTimer {
 public:
     void start(std::chrono::seconds period, std::function<void()> tick) override {
         _timer.disconnect();
-        QObject::connect(&_timer, &QTimer::timeout, &_timer, std::move(tick));
+        QObject::connect(&_timer, &QTimer::timeout, &_timer, guarded(std::move(tick)));
         _timer.start(period);
     }
 

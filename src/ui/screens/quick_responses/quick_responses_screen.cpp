@@ -5,8 +5,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTabBar>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/ai/gpt_cubit.h"
@@ -15,20 +17,21 @@
 #include "app/quick_responses/show_item_bloc.h"
 #include "app/wiring/search_controller.h"
 #include "core/build_settings.h"
+#include "core/guarded.h"
 #include "core/locator.h"
 #include "services/desktop/focus_service/focus_node.h"
-#include "services/navigation/navigation_service.h"
 #include "services/library/i_quick_response_repository.h"
+#include "services/navigation/navigation_service.h"
 #include "ui/localization/app_localizations.h"
 #include "ui/localization/follow_language.h"
 #include "ui/screens/quick_responses/gpt_screen.h"
+#include "ui/screens/quick_responses/library_notice_bar.h"
 #include "ui/screens/quick_responses/live_updates_indicator.h"
 #include "ui/screens/quick_responses/quick_response_actions.h"
 #include "ui/screens/quick_responses/quick_responses_search_view.h"
 #include "ui/screens/quick_responses/row_delegate.h"
 #include "ui/screens/quick_responses/show_item_view.h"
 #include "ui/screens/quick_responses/tree_body.h"
-#include "ui/screens/quick_responses/library_notice_bar.h"
 #include "ui/splash/initial_splash_screen.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/custom_colors.h"
@@ -215,7 +218,12 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
         _pages->setCurrentIndex(index);
         if (index == 1) _holders.showItem.add(ShowItemEmptyEvent{});
     });
-    if (!trimmedSearch().isEmpty()) _tabs->setCurrentIndex(1);
+    // The tab outlives the view: entering the screen again shows the one left, or the AI tab
+    // when a query is waiting.
+    const int tab = !trimmedSearch().isEmpty() ? 1 : sharedViewControllers().selectedTab.value();
+    if (tab > 0 && tab < _tabs->count()) _tabs->setCurrentIndex(tab);
+    connect(_tabs, &QTabBar::currentChanged, this,
+            [](int index) { sharedViewControllers().selectedTab.set(index); });
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(inPanel(tabArea), 3);
@@ -244,7 +252,20 @@ void QuickResponsesView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (_neuralDone) return;
     _neuralDone = true;
+    _restoreSearchScroll();
     _initNeural();
+}
+
+// Once the field has laid out its text: back to where the last view left it, then follow it.
+void QuickResponsesView::_restoreSearchScroll() {
+    QScrollBar* bar = _search->textScrollBar();
+    if (bar == nullptr) return;
+    QTimer::singleShot(0, bar, guarded([bar] {
+                           bar->setValue(sharedViewControllers().searchScroll.value());
+                           connect(bar, &QScrollBar::valueChanged, bar, [](int value) {
+                               sharedViewControllers().searchScroll.set(value);
+                           });
+                       }));
 }
 
 void QuickResponsesView::_initNeural() {

@@ -53,6 +53,7 @@ protected:
 
 private:
     void _initNeural();
+    void _restoreSearchScroll();
 
     QuickResponsesHolders _holders;
     CustomTextField* _search;
