@@ -47,6 +47,16 @@ public:
     QString liveUpdatesPaused() const override { return QStringLiteral("Atualizações ao vivo pausadas"); }
     QString liveUpdatesPausedHint() const override { return QStringLiteral("As atualizações ao vivo estão pausadas: a conexão com o serviço caiu. As alterações feitas nesse meio tempo serão buscadas quando ela voltar."); }
     QString serviceDidNotAnswer() const override { return QStringLiteral("o serviço não respondeu"); }
+    QString updateTitle() const override { return QStringLiteral("Atualização do Talvora Assistant"); }
+    QString upToDate() const override { return QStringLiteral("O Talvora Assistant está atualizado (versão %1)."); }
+    QString newVersionAvailable() const override { return QStringLiteral("A versão %1 do Talvora Assistant está disponível (esta é a %2).\nAbrir a página de download?"); }
+    QString openDownloadPage() const override { return QStringLiteral("Abrir"); }
+    QString notNow() const override { return QStringLiteral("Agora não"); }
+    QString okButton() const override { return QStringLiteral("OK"); }
+    QString updateCheckFailed() const override { return QStringLiteral("Não foi possível ler as informações de atualização. Tente novamente mais tarde."); }
+    QString aiNoConnection() const override { return QStringLiteral("Não foi possível acessar o serviço. Verifique a conexão e tente novamente."); }
+    QString aiServiceError() const override { return QStringLiteral("O serviço não conseguiu concluir a solicitação. Tente novamente mais tarde."); }
+    QString aiUnreadableAnswer() const override { return QStringLiteral("O serviço enviou uma resposta que não pode ser lida. Tente novamente mais tarde."); }
 };
 
 }  // namespace talvora

@@ -47,6 +47,16 @@ public:
     QString liveUpdatesPaused() const override { return QStringLiteral("Обновления приостановлены"); }
     QString liveUpdatesPausedHint() const override { return QStringLiteral("Обновления в реальном времени приостановлены: нет связи с сервисом. Изменения, сделанные за это время, будут загружены, когда связь восстановится."); }
     QString serviceDidNotAnswer() const override { return QStringLiteral("сервис не ответил"); }
+    QString updateTitle() const override { return QStringLiteral("Обновление Talvora Assistant"); }
+    QString upToDate() const override { return QStringLiteral("Установлена последняя версия Talvora Assistant (%1)."); }
+    QString newVersionAvailable() const override { return QStringLiteral("Доступна версия %1 Talvora Assistant (установлена %2).\nОткрыть страницу загрузки?"); }
+    QString openDownloadPage() const override { return QStringLiteral("Открыть"); }
+    QString notNow() const override { return QStringLiteral("Не сейчас"); }
+    QString okButton() const override { return QStringLiteral("ОК"); }
+    QString updateCheckFailed() const override { return QStringLiteral("Не удалось прочитать сведения об обновлении. Попробуйте позже."); }
+    QString aiNoConnection() const override { return QStringLiteral("Сервис недоступен. Проверьте подключение и повторите попытку."); }
+    QString aiServiceError() const override { return QStringLiteral("Сервис не смог выполнить запрос. Попробуйте позже."); }
+    QString aiUnreadableAnswer() const override { return QStringLiteral("Сервис прислал ответ, который не удаётся прочитать. Попробуйте позже."); }
 };
 
 }  // namespace talvora
