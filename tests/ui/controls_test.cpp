@@ -220,13 +220,13 @@ TEST_F(ControlsTest, OneLineOfAMultilineFieldSitsInItsMiddleAndTwoFillIt) {
     };
 
     field->setText(QStringLiteral("pri"));
-    ASSERT_TRUE(test::spinUntil([&] { return editor->height() < 2 * line; }));
-    EXPECT_LE(std::abs(centreOffset()), 1);
+    EXPECT_TRUE(test::spinUntil([&] { return editor->height() < 2 * line && std::abs(centreOffset()) <= 1; }))
+        << editor->height() << " " << centreOffset();
     const int boxHeight = editor->parentWidget()->height();
 
     field->setText(QString(60, QLatin1Char('w')) + " " + QString(60, QLatin1Char('w')));
-    ASSERT_TRUE(test::spinUntil([&] { return editor->height() >= 2 * line; }));
-    EXPECT_LE(std::abs(centreOffset()), 1);
+    EXPECT_TRUE(test::spinUntil([&] { return editor->height() >= 2 * line && std::abs(centreOffset()) <= 1; }))
+        << editor->height() << " " << centreOffset();
     EXPECT_EQ(editor->parentWidget()->height(), boxHeight);  // the bar does not jump
 }
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <memory>
 
@@ -26,9 +27,10 @@ struct DialogTexts {
     const char16_t* copy;  // the toolkit's own, from its translations; null: English
 };
 
-QMessageBox* shownBox() {
+QMessageBox* shownBox(const QString& containing) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible() && box->text().contains(containing)) return box;
     }
     return nullptr;
 }
@@ -39,15 +41,16 @@ QStringList buttonsOf(const QMessageBox* box) {
     return texts;
 }
 
-// The text of the text field's Copy entry, without its accelerator mark and shortcut.
+// The text of the text field's Copy entry (Undo, Redo, Cut, Copy, ...), without its accelerator
+// mark and shortcut.
 QString copyEntry() {
     QLineEdit field("x");
     std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+    QStringList entries;
     for (const QAction* action : menu->actions()) {
-        const QString text = action->text().section('\t', 0, 0).remove('&');
-        if (action->shortcut() == QKeySequence::Copy || action->objectName() == "edit-copy") return text;
+        if (!action->isSeparator()) entries << action->text().section('\t', 0, 0).remove('&');
     }
-    return {};
+    return entries.value(3);
 }
 
 TEST(ShellTexts, DialogsTrayAndToolkitSpeakTheInterfaceLanguage) {
@@ -64,7 +67,7 @@ TEST(ShellTexts, DialogsTrayAndToolkitSpeakTheInterfaceLanguage) {
         app.setLocale(c.locale);
 
         UpdateDialogs().showUpToDate("1.2.0");
-        QMessageBox* box = shownBox();
+        QMessageBox* box = shownBox("1.2.0");
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->windowTitle(), QString::fromUtf16(c.title));
         EXPECT_EQ(box->text(), QString::fromUtf16(c.upToDate));
@@ -83,15 +86,15 @@ TEST(ShellTexts, TheNewVersionOfferHasItsTextAndBothButtonsTranslated) {
     App app([](Screen) -> QWidget* { return new QWidget; });
     app.setLocale("pt");
     auto offer = UpdateDialogs().offerUpdate(AppcastItem{.displayVersion = "1.3.0"}, "1.2.0");
-    QMessageBox* box = shownBox();
+    QMessageBox* box = shownBox("1.3.0");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QString::fromUtf16(u"A versão 1.3.0 do Talvora Assistant está disponível (esta é a 1.2.0).\n"
                                               u"Abrir a página de download?"));
     EXPECT_EQ(buttonsOf(box).size(), 2);
     EXPECT_TRUE(buttonsOf(box).contains("Abrir"));
     EXPECT_TRUE(buttonsOf(box).contains(QString::fromUtf16(u"Agora não")));
-    box->defaultButton()->click();
-    EXPECT_TRUE(test::await(std::move(offer)));
+    box->done(QMessageBox::Rejected);
+    EXPECT_FALSE(test::await(std::move(offer), 2000));
 }
 
 }  // namespace

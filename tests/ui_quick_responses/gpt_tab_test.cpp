@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoroSignal>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScrollArea>
