@@ -199,6 +199,8 @@ TEST(GptTabTest, CopyButtonCopiesTheAnswerAsReceived) {
     test::await(tab.gpt->start());
     test::await(tab.gpt->generateMessage("q"));
     test::drainEvents();
+    QGuiApplication::clipboard()->setText("probe");
+    if (QGuiApplication::clipboard()->text() != "probe") GTEST_SKIP() << "no clipboard on this platform";
     QGuiApplication::clipboard()->clear();
     tab.screen->copyButton()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(tab.bots->answer));

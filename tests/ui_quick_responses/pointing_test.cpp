@@ -72,11 +72,16 @@ protected:
         return results ? model->index(1, 0) : model->index(1, 0, model->index(0, 0));
     }
     QPoint at(int dy = 0) const { return view->visualRect(target()).center() + QPoint(0, dy); }
+    // The pointer comes from the pane onto the row, wherever an earlier test left it.
+    void pointAt(int dy = 0) const {
+        QTest::mouseMove(pane, pane->rect().center());
+        QTest::mouseMove(view->viewport(), at(dy));
+    }
     QString paneName() const { return pane->content() ? pane->content()->name()->text() : QString(); }
 };
 
 TEST_P(PointingTest, PointingShowsTheRowAndAClickCopiesWhatThePaneShows) {
-    QTest::mouseMove(view->viewport(), at());
+    pointAt();
     ASSERT_TRUE(test::spinUntil([&] { return paneName() == "a2"; }));
     ASSERT_EQ(view->currentIndex(), target());
 
@@ -92,7 +97,7 @@ TEST_P(PointingTest, PointingShowsTheRowAndAClickCopiesWhatThePaneShows) {
         library->setLists({List({.id = 9, .name = "Sales", .children = Item::List(responses("b"))})});
     }
 
-    QTest::mouseMove(view->viewport(), at(2));
+    pointAt(2);
     const QString expected = GetParam().since == Since::tabSwitch ? "a2" : "b2";
     ASSERT_TRUE(test::spinUntil([&] { return paneName() == expected; })) << paneName().toStdString();
 
@@ -104,7 +109,7 @@ TEST_P(PointingTest, PointingShowsTheRowAndAClickCopiesWhatThePaneShows) {
 // A press on the current row, the pointer having rested there through the change, still copies
 // the row's own item and never an older one.
 TEST_P(PointingTest, AClickWithoutPointingFirstCopiesTheRowAsThePaneThenShowsIt) {
-    QTest::mouseMove(view->viewport(), at());
+    pointAt();
     ASSERT_TRUE(test::spinUntil([&] { return paneName() == "a2"; }));
     showItem.add(ShowItemEmptyEvent{});
     if (GetParam().since == Since::otherItems && results) results->setResults(responses("b"));
