@@ -111,7 +111,6 @@ GPTScreen::GPTScreen(GPTCubit& gpt, QWidget* parent) : QWidget(parent), _gpt(gpt
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
-    _loaded->setAutoFillBackground(false);
     {
         auto* column = new QVBoxLayout(_loaded);
         auto* row = new QHBoxLayout;
@@ -157,6 +156,8 @@ GPTScreen::GPTScreen(GPTCubit& gpt, QWidget* parent) : QWidget(parent), _gpt(gpt
         column->addStretch(1);
     }
     _scroll->setWidget(_loaded);
+    // setWidget turns the fill on; the page lies on the panel.
+    _loaded->setAutoFillBackground(false);
     for (QWidget* page : {_progress, static_cast<QWidget*>(_loadingError), _noBotsPage,
                           static_cast<QWidget*>(_scroll)}) {
         _pages->addWidget(page);
