@@ -194,7 +194,8 @@ TEST(GptTabTest, EachStateShowsItsPage) {
 
 TEST(GptTabTest, CopyButtonCopiesTheAnswerAsReceived) {
     GptTab tab;
-    tab.bots->answer = "  two\nlines, kept as sent  ";
+    const std::string answer = "  two\nlines, kept as sent  ";
+    tab.bots->answer = answer;
     tab.show();
     test::await(tab.gpt->start());
     test::await(tab.gpt->generateMessage("q"));
@@ -203,7 +204,7 @@ TEST(GptTabTest, CopyButtonCopiesTheAnswerAsReceived) {
     if (QGuiApplication::clipboard()->text() != "probe") GTEST_SKIP() << "no clipboard on this platform";
     QGuiApplication::clipboard()->clear();
     tab.screen->copyButton()->click();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(tab.bots->answer));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(answer));
     EXPECT_TRUE(tab.app->isVisible());
 }
 

@@ -102,8 +102,9 @@ QuickResponsesSearchView::QuickResponsesSearchView(std::shared_ptr<IQuickRespons
 void QuickResponsesSearchView::_show(int row) {
     if (row < 0 || row >= _model->rowCount()) return;
     const auto& item = _model->itemAt(row);
-    const auto& shown = _showItem.currentItem();
-    if (!shown || !(*shown == item)) _showItem.add(ShowItemEvent{item});
+    // The state, not currentItem: an emptied pane still remembers its last item.
+    const auto* shown = _showItem.state() ? _showItem.state()->as<ShowItemQuickResponseState>() : nullptr;
+    if (!shown || !(shown->item() == item)) _showItem.add(ShowItemEvent{item});
 }
 
 void QuickResponsesSearchView::setResults(std::vector<QuickResponseDetailedData> results) {

@@ -337,9 +337,10 @@ void TreeBody::currentChanged(const QModelIndex& current, const QModelIndex& pre
 void TreeBody::_show(const QModelIndex& index) {
     const TreeNode* node = _model->nodeAt(index);
     if (!node) return;
-    const auto& shown = _showItem.currentItem();
+    // The state, not currentItem: an emptied pane still remembers its last item.
+    const auto* shown = _showItem.state() ? _showItem.state()->as<ShowItemQuickResponseState>() : nullptr;
     if (isLeafResponse(*node)) {
-        if (!shown || !(*shown == *node->quickResponse)) _showItem.add(ShowItemEvent{*node->quickResponse});
+        if (!shown || !(shown->item() == *node->quickResponse)) _showItem.add(ShowItemEvent{*node->quickResponse});
     } else if (shown) {
         _showItem.add(ShowItemEmptyEvent{});
     }
