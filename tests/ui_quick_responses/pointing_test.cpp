@@ -120,7 +120,7 @@ TEST_P(PointingTest, AClickWithoutPointingFirstCopiesTheRowAsThePaneThenShowsIt)
 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at());
     EXPECT_EQ(clipboard->text(), "text of " + expected);
-    EXPECT_EQ(paneName(), expected);
+    EXPECT_TRUE(test::spinUntil([&] { return paneName() == expected; })) << paneName().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
