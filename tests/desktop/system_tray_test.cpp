@@ -9,13 +9,28 @@
 #include "desktop_fakes.h"
 #include "platform/desktop/fakes/fake_tray_icon.h"
 #include "services/desktop/system_tray/system_tray_service.h"
+#include "services/navigation/navigation_service.h"
 #include "test_support.h"
 
 namespace talvora {
 namespace {
 
+// A root navigator whose texts name the language they were asked for.
+class TextsNavigator final : public INavigator {
+public:
+    void replace(Screen) override {}
+    ErrorLogsCubit* errorLogs() override { return nullptr; }
+    std::optional<ShellTexts> shellTexts(const std::string& languageCode) const override {
+        const QString language = QString::fromStdString(languageCode);
+        return ShellTexts{.openApp = "open " + language, .closeApp = "close " + language};
+    }
+};
+
 class SystemTrayTest : public testing::Test {
 protected:
+    SystemTrayTest() { navigatorKey().attach(&navigator); }
+    ~SystemTrayTest() override { navigatorKey().detach(&navigator); }
+
     SystemTrayService::TrayFactory factory(bool available = true) {
         return [this, available] {
             auto made = std::make_unique<FakeTrayIcon>(available);
@@ -32,27 +47,24 @@ protected:
         return texts;
     }
 
+    TextsNavigator navigator;
     std::shared_ptr<test::FakeWindowManager> windows = std::make_shared<test::FakeWindowManager>();
     FakeTrayIcon* tray = nullptr;
 };
 
-TEST_F(SystemTrayTest, MenuFollowsTheInterfaceLanguage) {
+// The texts themselves come from the interface's text set (tested with the frame).
+TEST_F(SystemTrayTest, MenuTakesItsTextsInTheLanguageFromTheRootNavigator) {
     SystemTrayService service(factory(), test::lookupOf<IWindowManager>(windows));
     test::await(service.init("en"));
     EXPECT_TRUE(tray->shown());
     EXPECT_FALSE(tray->icon().isNull());
-    EXPECT_EQ(entries(), (QStringList{"Open App", "Close App"}));
+    EXPECT_EQ(entries(), (QStringList{"open en", "close en"}));
+    test::await(service.updateMenu("ru"));
+    EXPECT_EQ(entries(), (QStringList{"open ru", "close ru"}));
 
-    const std::vector<std::pair<std::string, QStringList>> languages = {
-        {"ru", {"Открыть приложение", "Закрыть приложение"}},
-        {"pt", {"Abrir aplicativo", "Fechar aplicativo"}},
-        {"de", {"Open App", "Close App"}},
-        {"en", {"Open App", "Close App"}},
-    };
-    for (const auto& [language, texts] : languages) {
-        test::await(service.updateMenu(language));
-        EXPECT_EQ(entries(), texts) << language;
-    }
+    navigatorKey().detach(&navigator);
+    test::await(service.updateMenu("ru"));
+    EXPECT_EQ(entries(), (QStringList{"Open App", "Close App"}));
 }
 
 TEST_F(SystemTrayTest, EntriesShowAndEndTheAssistantAndAClickOpensTheMenu) {
@@ -76,7 +88,7 @@ TEST_F(SystemTrayTest, WithoutATraySaysSoOnceAndKeepsWorking) {
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.contains("System tray is not available"));
     EXPECT_FALSE(tray->shown());
-    EXPECT_EQ(entries(), (QStringList{"Abrir aplicativo", "Fechar aplicativo"}));
+    EXPECT_EQ(entries(), (QStringList{"open pt", "close pt"}));
 }
 
 TEST_F(SystemTrayTest, SecondInitFails) {

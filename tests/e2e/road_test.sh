@@ -239,6 +239,10 @@ park
 settle signin-en-row "${SIGNIN_TEXTS[1]}"
 crop_signin signin-en
 e2e_shot "signin-en"
+# The display has no compositing manager: the margin around the panel is painted, never black.
+crop margin "1x1+2+$((WH / 2))"
+margin_colour=$(convert "$WORK/margin.png" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)
+[[ "$margin_colour" != "0,0,0" ]] || e2e_fail "the margin around the panels shows black without a compositor"
 # Both languages of the same form, for the check after signing out.
 pick_language $SIGNIN_PICKER Down
 e2e_expect 20 "the sign-in form turning Portuguese" signin_differs signin-pt signin-en

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -134,6 +136,23 @@ TEST_F(ControlsTest, ALongTitleStopsAtTwoLines) {
     EXPECT_GT(height(QStringLiteral("Short"), true), one);
 }
 
+TEST_F(ControlsTest, TheCheckBoxLabelEndsAtTheBoxRightEdge) {
+    auto* row = new QHBoxLayout;
+    auto* field = new QLineEdit;
+    auto* box = new CustomCheckBox(false, QStringLiteral("Remain in the system"), {});
+    column->addWidget(field);
+    row->addStretch(1);
+    row->addWidget(box);
+    column->addLayout(row);
+    showAndActivate();
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    const int textEnd = box->mapTo(page, QPoint(contents.left() + box->fontMetrics().horizontalAdvance(box->text()), 0)).x();
+    EXPECT_LE(std::abs(textEnd - field->geometry().right()), 3);
+}
+
 TEST_F(ControlsTest, TheCheckBoxShowsOnlyTheValueItIsGiven) {
     std::vector<bool> asked;
     auto* box = new CustomCheckBox(false, QStringLiteral("Remain in the system"),
@@ -183,6 +202,32 @@ TEST_F(ControlsTest, EnterEndsEditingAndSubmitsWithoutALineBreak) {
         EXPECT_FALSE(field->errorText().has_value());
         delete field;
     }
+}
+
+TEST_F(ControlsTest, OneLineOfAMultilineFieldSitsInItsMiddleAndTwoFillIt) {
+    CustomTextField::Params params;
+    params.multiline = true;
+    params.verticalPadding = 8;
+    auto* field = new CustomTextField(params, page);
+    column->addWidget(field);
+    page->resize(300, 200);
+    showAndActivate();
+    QWidget* editor = field->editor();
+    const int line = QFontMetrics(editor->font()).lineSpacing();
+    const auto centreOffset = [&] {
+        const QWidget* box = editor->parentWidget();
+        return editor->geometry().center().y() - box->rect().center().y();
+    };
+
+    field->setText(QStringLiteral("pri"));
+    EXPECT_TRUE(test::spinUntil([&] { return editor->height() < 2 * line && std::abs(centreOffset()) <= 1; }))
+        << editor->height() << " " << centreOffset();
+    const int boxHeight = editor->parentWidget()->height();
+
+    field->setText(QString(60, QLatin1Char('w')) + " " + QString(60, QLatin1Char('w')));
+    EXPECT_TRUE(test::spinUntil([&] { return editor->height() >= 2 * line && std::abs(centreOffset()) <= 1; }))
+        << editor->height() << " " << centreOffset();
+    EXPECT_EQ(editor->parentWidget()->height(), boxHeight);  // the bar does not jump
 }
 
 TEST_F(ControlsTest, AnObscuredFieldHidesItsCharactersBehindBullets) {

@@ -68,6 +68,16 @@ const TextRow kTexts[] = {
          u"outra cópia do assistente em execução está usando a pasta", u"её использует другая запущенная копия ассистента"},
         {"startFailed", &AppLocalizations::startFailed, u"Talvora Assistant could not start: %1",
          u"O Talvora Assistant não conseguiu iniciar: %1", u"Не удалось запустить Talvora Assistant: %1"},
+        {"updateTitle", &AppLocalizations::updateTitle, u"Talvora Assistant update", u"Atualização do Talvora Assistant", u"Обновление Talvora Assistant"},
+        {"upToDate", &AppLocalizations::upToDate, u"Talvora Assistant is up to date (version %1).", u"O Talvora Assistant está atualizado (versão %1).", u"Установлена последняя версия Talvora Assistant (%1)."},
+        {"newVersionAvailable", &AppLocalizations::newVersionAvailable, u"Version %1 of Talvora Assistant is available (this is %2).\nOpen its download page?", u"A versão %1 do Talvora Assistant está disponível (esta é a %2).\nAbrir a página de download?", u"Доступна версия %1 Talvora Assistant (установлена %2).\nОткрыть страницу загрузки?"},
+        {"openDownloadPage", &AppLocalizations::openDownloadPage, u"Open", u"Abrir", u"Открыть"},
+        {"notNow", &AppLocalizations::notNow, u"Not now", u"Agora não", u"Не сейчас"},
+        {"okButton", &AppLocalizations::okButton, u"OK", u"OK", u"ОК"},
+        {"updateCheckFailed", &AppLocalizations::updateCheckFailed, u"The update information could not be read. Please try again later.", u"Não foi possível ler as informações de atualização. Tente novamente mais tarde.", u"Не удалось прочитать сведения об обновлении. Попробуйте позже."},
+        {"aiNoConnection", &AppLocalizations::aiNoConnection, u"The service cannot be reached. Check the connection and try again.", u"Não foi possível acessar o serviço. Verifique a conexão e tente novamente.", u"Сервис недоступен. Проверьте подключение и повторите попытку."},
+        {"aiServiceError", &AppLocalizations::aiServiceError, u"The service could not complete the request. Try again later.", u"O serviço não conseguiu concluir a solicitação. Tente novamente mais tarde.", u"Сервис не смог выполнить запрос. Попробуйте позже."},
+        {"aiUnreadableAnswer", &AppLocalizations::aiUnreadableAnswer, u"The service sent an answer that cannot be read. Try again later.", u"O serviço enviou uma resposta que não pode ser lida. Tente novamente mais tarde.", u"Сервис прислал ответ, который не удаётся прочитать. Попробуйте позже."},
 };
 
 TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
@@ -80,7 +90,7 @@ TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
         EXPECT_EQ((pt.*row.text)(), QString::fromUtf16(row.pt));
         EXPECT_EQ((ru.*row.text)(), QString::fromUtf16(row.ru));
     }
-    EXPECT_EQ(std::size(kTexts), 41u);
+    EXPECT_EQ(std::size(kTexts), 51u);
 }
 
 TEST(AppLocalizations, TheTwoMixedAlphabetTextsKeepTheirForeignFirstLetter) {

@@ -3,7 +3,9 @@
 #include <QApplication>
 
 #include "test_support.h"
+#include "ui/screens/quick_responses/row_delegate.h"
 #include "ui/shell/app.h"
+#include "ui/theme/contrast.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/custom_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -91,6 +93,22 @@ TEST(ThemeController, BeforeTheFrameIsShownTheThemeAppliesAtOnce) {
     EXPECT_NE(app.theme().animation().state(), QAbstractAnimation::Running);
     EXPECT_EQ(app.theme().colors().panelColor().rgba(), 0xFF222222u);
     app.setBrightness(Brightness::light);
+}
+
+TEST(Contrast, TheFocusedLinkReadsAgainstItsRowInBothThemes) {
+    for (const AppTheme* theme : {&lightTheme(), &darkTheme()}) {
+        SCOPED_TRACE(theme->brightness == Brightness::light ? "light" : "dark");
+        const QColor row = focusedRowColor(*theme, theme->customColors.panelColor());
+        const QColor link = readableOn(theme->customColors.linkColor(), row);
+        EXPECT_GE(contrastRatio(link, row), 4.5);
+        // Still a blue, not a grey.
+        EXPECT_NEAR(link.hslHueF(), theme->customColors.linkColor().hslHueF(), 0.02);
+        // Plain text and the second line read too.
+        EXPECT_GE(contrastRatio(theme->palette.color(QPalette::Text), row), 4.5);
+        EXPECT_GE(contrastRatio(theme->secondaryTextColor(), row), 4.5);
+    }
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_EQ(readableOn(Qt::black, Qt::white), QColor(Qt::black));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QTest>
 
 #include <set>
@@ -198,6 +199,24 @@ TEST_F(TreeRowsTest, AResponseWithoutTextCopiesNothingAndTheWindowStays) {
     EXPECT_EQ(clipboard->copies(), 0);
     EXPECT_FALSE(minimized());
     ASSERT_TRUE(test::spinUntil([&] { return showItem.currentItem() && showItem.currentItem()->id() == 51; }));
+}
+
+TEST_F(TreeRowsTest, EnterHeldOnAListOrFolderTogglesItOnce) {
+    // Sales opens first, which shows its folder Pricing.
+    for (const char* row : {"Sales", "Pricing"}) {
+        SCOPED_TRACE(row);
+        tree->setCurrentIndex(find(row));
+        const TreeNode* node = tree->treeModel()->nodeAt(find(row));
+        const bool before = tree->isNodeExpanded(node);
+        QTest::keyPress(tree, Qt::Key_Return);
+        // QTest has no auto-repeat flag of its own: send the repeats as the system does.
+        for (int repeat = 0; repeat < 4; ++repeat) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString("\r"), true);
+            QApplication::sendEvent(tree, &press);
+        }
+        QTest::keyRelease(tree, Qt::Key_Return);
+        EXPECT_NE(tree->isNodeExpanded(node), before);
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ui/widgets/custom_text_field.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/link_button.h"
+#include "ui/widgets/text_button.h"
 #include "ui_screens/screen_fixture.h"
 
 namespace talvora {

@@ -1,8 +1,29 @@
 #pragma once
 
+#include <QString>
+
+#include <optional>
+#include <string>
+
 namespace talvora {
 
 class ErrorLogsCubit;
+
+// Texts that desktop services show outside any view: the tray menu and the update dialogs.
+// The interface gives them from its text set; the English defaults serve only while no
+// interface exists.
+struct ShellTexts {
+    QString openApp = QStringLiteral("Open App");
+    QString closeApp = QStringLiteral("Close App");
+    QString updateTitle = QStringLiteral("Talvora Assistant update");
+    QString upToDate = QStringLiteral("Talvora Assistant is up to date (version %1).");
+    QString newVersionAvailable =
+        QStringLiteral("Version %1 of Talvora Assistant is available (this is %2).\nOpen its download page?");
+    QString openDownloadPage = QStringLiteral("Open");
+    QString notNow = QStringLiteral("Not now");
+    QString okButton = QStringLiteral("OK");
+    QString updateCheckFailed = QStringLiteral("The update information could not be read. Please try again later.");
+};
 
 // The screens of the one window. Navigation names a screen; the interface builds it.
 enum class Screen { SignIn, QuickResponses, Settings };
@@ -15,6 +36,12 @@ public:
     virtual void replace(Screen screen) = 0;
     // The error log of the state holders in force at the top of the interface.
     virtual ErrorLogsCubit* errorLogs() = 0;
+    // The texts for services in `languageCode`, or in the language in force when it is empty;
+    // none from a navigator without a text set.
+    virtual std::optional<ShellTexts> shellTexts(const std::string& languageCode) const {
+        (void)languageCode;
+        return std::nullopt;
+    }
 };
 
 // The process-wide key that designates the root navigator once the shell has been built.
@@ -31,6 +58,9 @@ private:
 };
 
 NavigatorKey& navigatorKey();
+
+// The texts for services from the root navigator; the defaults before there is one.
+ShellTexts shellTexts(const std::string& languageCode = {});
 
 // Every change of screen goes through here.
 class NavigationService {

@@ -64,6 +64,18 @@ public:
     virtual QString storeInUse() const = 0;
     // Any other start that failed: %1 the failure's text.
     virtual QString startFailed() const = 0;
+    // The update check's dialogs and their buttons.
+    virtual QString updateTitle() const = 0;
+    virtual QString upToDate() const = 0;  // %1: the version
+    virtual QString newVersionAvailable() const = 0;  // %1: the new version, %2: this one
+    virtual QString openDownloadPage() const = 0;
+    virtual QString notNow() const = 0;
+    virtual QString okButton() const = 0;
+    virtual QString updateCheckFailed() const = 0;
+    // A failed AI request or bot list when the service gave no message of its own.
+    virtual QString aiNoConnection() const = 0;
+    virtual QString aiServiceError() const = 0;
+    virtual QString aiUnreadableAnswer() const = 0;
 };
 
 // The text set of a locale by its language code; region and script are ignored. Any language

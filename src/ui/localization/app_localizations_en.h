@@ -49,6 +49,16 @@ public:
     QString storeCannotBeOpened() const override { return QStringLiteral("Talvora Assistant cannot open its data in the folder \"%1\": %2. Make the folder available, then start the assistant again."); }
     QString storeInUse() const override { return QStringLiteral("another running copy of the assistant is using the folder"); }
     QString startFailed() const override { return QStringLiteral("Talvora Assistant could not start: %1"); }
+    QString updateTitle() const override { return QStringLiteral("Talvora Assistant update"); }
+    QString upToDate() const override { return QStringLiteral("Talvora Assistant is up to date (version %1)."); }
+    QString newVersionAvailable() const override { return QStringLiteral("Version %1 of Talvora Assistant is available (this is %2).\nOpen its download page?"); }
+    QString openDownloadPage() const override { return QStringLiteral("Open"); }
+    QString notNow() const override { return QStringLiteral("Not now"); }
+    QString okButton() const override { return QStringLiteral("OK"); }
+    QString updateCheckFailed() const override { return QStringLiteral("The update information could not be read. Please try again later."); }
+    QString aiNoConnection() const override { return QStringLiteral("The service cannot be reached. Check the connection and try again."); }
+    QString aiServiceError() const override { return QStringLiteral("The service could not complete the request. Try again later."); }
+    QString aiUnreadableAnswer() const override { return QStringLiteral("The service sent an answer that cannot be read. Try again later."); }
 };
 
 }  // namespace talvora

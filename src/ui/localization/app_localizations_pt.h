@@ -50,6 +50,16 @@ public:
     QString storeCannotBeOpened() const override { return QStringLiteral("O Talvora Assistant não consegue abrir seus dados na pasta \"%1\": %2. Deixe a pasta disponível e inicie o assistente novamente."); }
     QString storeInUse() const override { return QStringLiteral("outra cópia do assistente em execução está usando a pasta"); }
     QString startFailed() const override { return QStringLiteral("O Talvora Assistant não conseguiu iniciar: %1"); }
+    QString updateTitle() const override { return QStringLiteral("Atualização do Talvora Assistant"); }
+    QString upToDate() const override { return QStringLiteral("O Talvora Assistant está atualizado (versão %1)."); }
+    QString newVersionAvailable() const override { return QStringLiteral("A versão %1 do Talvora Assistant está disponível (esta é a %2).\nAbrir a página de download?"); }
+    QString openDownloadPage() const override { return QStringLiteral("Abrir"); }
+    QString notNow() const override { return QStringLiteral("Agora não"); }
+    QString okButton() const override { return QStringLiteral("OK"); }
+    QString updateCheckFailed() const override { return QStringLiteral("Não foi possível ler as informações de atualização. Tente novamente mais tarde."); }
+    QString aiNoConnection() const override { return QStringLiteral("Não foi possível acessar o serviço. Verifique a conexão e tente novamente."); }
+    QString aiServiceError() const override { return QStringLiteral("O serviço não conseguiu concluir a solicitação. Tente novamente mais tarde."); }
+    QString aiUnreadableAnswer() const override { return QStringLiteral("O serviço enviou uma resposta que não pode ser lida. Tente novamente mais tarde."); }
 };
 
 }  // namespace talvora

@@ -50,6 +50,16 @@ public:
     QString storeCannotBeOpened() const override { return QStringLiteral("Talvora Assistant не может открыть свои данные в папке «%1»: %2. Сделайте папку доступной и запустите ассистент снова."); }
     QString storeInUse() const override { return QStringLiteral("её использует другая запущенная копия ассистента"); }
     QString startFailed() const override { return QStringLiteral("Не удалось запустить Talvora Assistant: %1"); }
+    QString updateTitle() const override { return QStringLiteral("Обновление Talvora Assistant"); }
+    QString upToDate() const override { return QStringLiteral("Установлена последняя версия Talvora Assistant (%1)."); }
+    QString newVersionAvailable() const override { return QStringLiteral("Доступна версия %1 Talvora Assistant (установлена %2).\nОткрыть страницу загрузки?"); }
+    QString openDownloadPage() const override { return QStringLiteral("Открыть"); }
+    QString notNow() const override { return QStringLiteral("Не сейчас"); }
+    QString okButton() const override { return QStringLiteral("ОК"); }
+    QString updateCheckFailed() const override { return QStringLiteral("Не удалось прочитать сведения об обновлении. Попробуйте позже."); }
+    QString aiNoConnection() const override { return QStringLiteral("Сервис недоступен. Проверьте подключение и повторите попытку."); }
+    QString aiServiceError() const override { return QStringLiteral("Сервис не смог выполнить запрос. Попробуйте позже."); }
+    QString aiUnreadableAnswer() const override { return QStringLiteral("Сервис прислал ответ, который не удаётся прочитать. Попробуйте позже."); }
 };
 
 }  // namespace talvora

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "app/settings/settings_cubit.h"
+#include "core/logger.h"
 #include "ui/localization/app_localizations.h"
 #include "ui/localization/app_localizations_delegate.h"
 #include "ui/shell/screens.h"
@@ -17,10 +19,12 @@ namespace talvora {
 
 QPointer<App> App::_shown;
 
-App::App(ScreenHost::ScreenFactory screens, ScreenHost::ErrorLogsAccessor errorLogs, QWidget* parent)
+App::App(ScreenHost::ScreenFactory screens, ScreenHost::ErrorLogsAccessor errorLogs, QWidget* parent,
+         BlocWrapper* blocs)
     : QWidget(parent),
       _locale(AppLocalizationsDelegate::supportedLocales().front()),
-      _localizations(&lookupAppLocalizations(_locale)) {
+      _localizations(&lookupAppLocalizations(_locale)),
+      _blocs(blocs) {
     _shown = this;
     systemBrightness();  // read before the frame sets the application's palette
     installTalvoraStyle();
@@ -103,6 +107,18 @@ void App::followSettings(SettingsCubit& settings) {
     });
 }
 
+void App::setSolidMargin(bool solid) {
+    if (solid == _solidMargin) return;
+    _solidMargin = solid;
+    update();
+}
+
+void App::paintEvent(QPaintEvent*) {
+    if (!_solidMargin) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), _theme.palette().color(QPalette::Window));
+}
+
 void App::_applyPalette() {
     // One frame per process: its palette is the application's, so popups follow it too.
     QApplication::setPalette(_theme.palette());
@@ -114,12 +130,17 @@ void App::_loadToolkitTexts() {
         QCoreApplication::removeTranslator(_toolkitTexts.get());
         _toolkitTexts.reset();
     }
+    // The toolkit speaks English by itself.
+    if (_locale == AppLocalizationsDelegate::supportedLocales().front()) return;
     auto translator = std::make_unique<QTranslator>();
-    if (translator->load(QLocale(QString::fromStdString(_locale)), "qtbase", "_",
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator.get());
-        _toolkitTexts = std::move(translator);
+    if (!translator->load(QLocale(QString::fromStdString(_locale)), "qtbase", "_",
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        printToLog("The toolkit's own texts are not available in \"" + _locale +
+                   "\"; its menus and buttons stay in English");
+        return;
     }
+    QCoreApplication::installTranslator(translator.get());
+    _toolkitTexts = std::move(translator);
 }
 
 }  // namespace talvora

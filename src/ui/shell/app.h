@@ -26,9 +26,10 @@ public:
     // Room for the panels' shadows between the window edge and the content.
     static constexpr int kContentMargin = 6;
 
-    // Builds the screens the navigator shows; the default builds the assistant's own.
+    // Builds the screens the navigator shows; the default builds the assistant's own from
+    // `blocs`, which are in place before the first screen is built.
     explicit App(ScreenHost::ScreenFactory screens = {}, ScreenHost::ErrorLogsAccessor errorLogs = {},
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, BlocWrapper* blocs = nullptr);
     ~App() override;
 
     // The frame a view belongs to; a view outside any frame (a popup, a tray menu) gets the
@@ -56,8 +57,16 @@ public:
     // System follows the desktop's light or dark look as it was when the program started.
     void setThemeMode(ThemeMode mode);
 
+    // Without a compositing manager the see-through margin would show black: it is then
+    // filled with the theme's window colour instead.
+    void setSolidMargin(bool solid);
+    bool solidMargin() const { return _solidMargin; }
+
 signals:
     void localeChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void _applyPalette();
@@ -69,6 +78,7 @@ private:
     ScreenHost* _navigator;
     BlocWrapper* _blocs = nullptr;
     std::unique_ptr<QTranslator> _toolkitTexts;
+    bool _solidMargin = false;
 
     static QPointer<App> _shown;
 };

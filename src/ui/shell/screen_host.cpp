@@ -2,6 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "ui/localization/app_localizations.h"
+#include "ui/localization/app_localizations_delegate.h"
+
 namespace talvora {
 
 ScreenHost::ScreenHost(ScreenFactory factory, ErrorLogsAccessor errorLogs, QWidget* parent)
@@ -28,5 +31,22 @@ void ScreenHost::replace(Screen screen) {
 }
 
 ErrorLogsCubit* ScreenHost::errorLogs() { return _errorLogs ? _errorLogs() : nullptr; }
+
+std::optional<ShellTexts> ScreenHost::shellTexts(const std::string& languageCode) const {
+    const AppLocalizations& texts = languageCode.empty()
+                                        ? AppLocalizations::of(this)
+                                        : AppLocalizationsDelegate().load(AppLocalizationsDelegate::resolve(languageCode));
+    return ShellTexts{
+        .openApp = texts.openApp(),
+        .closeApp = texts.closeApp(),
+        .updateTitle = texts.updateTitle(),
+        .upToDate = texts.upToDate(),
+        .newVersionAvailable = texts.newVersionAvailable(),
+        .openDownloadPage = texts.openDownloadPage(),
+        .notNow = texts.notNow(),
+        .okButton = texts.okButton(),
+        .updateCheckFailed = texts.updateCheckFailed(),
+    };
+}
 
 }  // namespace talvora

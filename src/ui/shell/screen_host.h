@@ -22,6 +22,7 @@ public:
 
     void replace(Screen screen) override;
     ErrorLogsCubit* errorLogs() override;
+    std::optional<ShellTexts> shellTexts(const std::string& languageCode) const override;
 
     QWidget* currentScreen() const { return _current; }
 

@@ -1,7 +1,10 @@
 #include "ui/shell/screens.h"
 
+#include <QWidget>
+
 #include "app/wiring/bloc_wrapper.h"
 #include "core/locator.h"
+#include "core/logger.h"
 #include "services/desktop/update/i_update_service.h"
 #include "services/library/i_quick_response_repository.h"
 #include "services/navigation/navigation_service.h"
@@ -10,7 +13,6 @@
 #include "ui/screens/quick_responses/quick_responses_screen.h"
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/shell/app.h"
-#include "ui/splash/initial_splash_screen.h"
 
 namespace talvora {
 namespace {
@@ -20,13 +22,27 @@ std::shared_ptr<T> optionalService() {
     return locator().isRegistered<T>() ? locator().get<T>() : nullptr;
 }
 
+const char* nameOf(Screen screen) {
+    switch (screen) {
+        case Screen::SignIn: return "sign-in";
+        case Screen::QuickResponses: return "quick-responses";
+        case Screen::Settings: return "settings";
+    }
+    return "unknown";
+}
+
+// An empty screen and one line saying why: better than a screen whose controls do nothing.
+QWidget* unbuilt(Screen screen, const char* missing) {
+    printToLog(std::string("The ") + nameOf(screen) + " screen cannot be built: " + missing + " is missing");
+    return new QWidget;
+}
+
 }  // namespace
 
 QWidget* buildScreen(Screen screen) {
     App* app = App::of(nullptr);
     BlocWrapper* blocs = app ? app->blocs() : nullptr;
-    // A frame without its state holders (a gallery, a test) shows the splash for every screen.
-    if (!blocs) return new InitialSplashScreen;
+    if (!blocs) return unbuilt(screen, "the frame's state holders");
     switch (screen) {
         case Screen::SignIn:
             return new AuthScreenWidget(blocs->authBloc(), &blocs->settingsCubit());
@@ -36,7 +52,7 @@ QWidget* buildScreen(Screen screen) {
                                                  blocs->gptCubit(), blocs->progressCubit(), repository,
                                                  &blocs->livePaused()});
             }
-            break;
+            return unbuilt(screen, "the quick-response repository");
         case Screen::Settings:
             if (auto repository = optionalService<IQuickResponseRepository>()) {
                 return new SettingsScreen({
@@ -50,9 +66,9 @@ QWidget* buildScreen(Screen screen) {
                     .navigation = optionalService<NavigationService>(),
                 });
             }
-            break;
+            return unbuilt(screen, "the quick-response repository");
     }
-    return new InitialSplashScreen;
+    return unbuilt(screen, "a screen of that name");
 }
 
 }  // namespace talvora

@@ -2,12 +2,14 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace talvora {
 
 class App;
 class BlocWrapper;
+class CompositorWatch;
 class ServiceLocator;
 
 // The root view: the assistant's one window, frameless and see-through outside its panels.
@@ -16,6 +18,8 @@ class TalvoraAssistant : public QWidget {
     Q_OBJECT
 public:
     explicit TalvoraAssistant(ServiceLocator& registry, QWidget* parent = nullptr);
+    // `compositorProbe`: whether a compositing manager runs; the system's by default.
+    TalvoraAssistant(ServiceLocator& registry, std::function<bool()> compositorProbe, QWidget* parent = nullptr);
     ~TalvoraAssistant() override;
 
     App& app() const { return *_app; }
@@ -24,6 +28,7 @@ public:
 private:
     std::unique_ptr<BlocWrapper> _blocs;
     App* _app;
+    CompositorWatch* _compositor;
 };
 
 }  // namespace talvora

@@ -73,7 +73,7 @@ QColor AppTheme::errorColor() const {
 }
 
 QColor AppTheme::secondaryTextColor() const {
-    return brightness == Brightness::light ? QColor(0x75, 0x75, 0x75) : QColor(0xA0, 0xA0, 0xA0);
+    return brightness == Brightness::light ? QColor(0x6B, 0x6B, 0x6B) : QColor(0xB4, 0xB4, 0xB4);
 }
 
 const AppTheme& lightTheme() {

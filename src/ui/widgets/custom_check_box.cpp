@@ -1,5 +1,8 @@
 #include "ui/widgets/custom_check_box.h"
 
+#include <QStyle>
+#include <QStyleOptionButton>
+
 namespace talvora {
 
 CustomCheckBox::CustomCheckBox(bool value, const QString& label, std::function<void(bool)> onChanged,
@@ -7,6 +10,14 @@ CustomCheckBox::CustomCheckBox(bool value, const QString& label, std::function<v
     : QCheckBox(label, parent), _onChanged(std::move(onChanged)) {
     setChecked(value);
     setCursor(Qt::PointingHandCursor);
+}
+
+QSize CustomCheckBox::sizeHint() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect label = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+    const int textEnd = label.left() + fontMetrics().horizontalAdvance(text()) + 2;
+    return {textEnd, QCheckBox::sizeHint().height()};
 }
 
 void CustomCheckBox::nextCheckState() {

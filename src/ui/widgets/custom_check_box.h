@@ -17,6 +17,11 @@ public:
     void setValue(bool value) { setChecked(value); }
     bool value() const { return isChecked(); }
 
+    // Exactly the box, the gap and the label: placed at the end of a row, the label ends where
+    // the fields above it end.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
     void nextCheckState() override;
 

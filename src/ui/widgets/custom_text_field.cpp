@@ -1,6 +1,7 @@
 #include "ui/widgets/custom_text_field.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "ui/shell/app.h"
 #include "ui/theme/app_theme.h"
@@ -56,6 +59,8 @@ CustomTextField::CustomTextField(Params params, QWidget* parent)
         connect(_multi, &QPlainTextEdit::textChanged, this, [this] {
             if (!_settingText && _params.onChanged) _params.onChanged(_multi->toPlainText());
         });
+        connect(_multi->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { _updateEditorHeight(); });
         editor = _multi;
     } else {
         _line = new QLineEdit(_box);
@@ -73,7 +78,7 @@ CustomTextField::CustomTextField(Params params, QWidget* parent)
     editor->setPalette(transparent);
     editor->installEventFilter(this);
     setFocusProxy(editor);
-    row->addWidget(editor, 1);
+    row->addWidget(editor, 1, _multi ? Qt::AlignVCenter : Qt::Alignment());
     if (_params.suffixButton) {
         _params.suffixButton->setParent(_box);
         row->addWidget(_params.suffixButton, 0, Qt::AlignVCenter);
@@ -143,7 +148,11 @@ std::optional<QString> CustomTextField::errorText() const {
 void CustomTextField::_updateEditorHeight() {
     if (!_multi) return;
     const int line = QFontMetrics(_multi->font()).lineSpacing();
-    _multi->setFixedHeight(line * kMultilineMaxLines + 2);
+    // The field keeps the height of all its lines; one line of text sits in its middle, level
+    // with the buttons beside it.
+    _box->setMinimumHeight(line * kMultilineMaxLines + 2 + 2 * _params.verticalPadding);
+    const int lines = std::clamp(_multi->document()->lineCount(), 1, kMultilineMaxLines);
+    _multi->setFixedHeight(line * lines + 2);
 }
 
 void CustomTextField::_submit() {

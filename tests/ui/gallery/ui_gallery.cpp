@@ -2,13 +2,15 @@
 //   ui_gallery --out DIR [--views tree,search,...] [--locales en,pt,ru] [--themes light,dark]
 // (files DIR/<view>-<locale>-<theme>.png), or shows one view in a window:
 //   ui_gallery <view> [en|pt|ru] [light|dark]
-// Views: tree, search, ai, splash, empty, no-text, controls, settings-strip, error-log (window
+// Views: tree, search, ai, ai-long, splash, empty, no-text, controls, settings-strip, error-log (window
 // only).
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,6 +29,7 @@
 #include "demo_accounts.h"
 #include "fixed_library.h"
 #include "library_seed.h"
+#include "ui/screens/quick_responses/gpt_screen.h"
 #include "ui/screens/quick_responses/quick_responses_screen.h"
 #include "ui/screens/quick_responses/quick_responses_search_view.h"
 #include "ui/screens/quick_responses/tree_body.h"
@@ -46,7 +49,7 @@ using namespace talvora;
 
 namespace {
 
-const QStringList kQuickResponseViews{"tree", "search", "ai", "splash", "empty", "no-text"};
+const QStringList kQuickResponseViews{"tree", "search", "ai", "ai-long", "splash", "empty", "no-text"};
 
 // The demo operator's library as the stand-in service seeds it, in flat shape.
 std::vector<devserver::LibraryList> demoLibrary() {
@@ -73,7 +76,8 @@ std::vector<QuickResponseCategoryData> flatLists(const std::vector<devserver::Li
 // answers are the stand-in service's.
 class DemoBots final : public BotsRepository {
 public:
-    DemoBots() : BotsRepository(nullptr), _library(demoLibrary()) {}
+    // `longAnswers`: every answer many times over, to look at one that scrolls.
+    explicit DemoBots(bool longAnswers = false) : BotsRepository(nullptr), _library(demoLibrary()), _long(longAnswers) {}
     QCoro::Task<std::vector<Bot>> getBots() override {
         co_return std::vector<Bot>{
             Bot(301, "Sales assistant",
@@ -82,11 +86,16 @@ public:
         };
     }
     QCoro::Task<std::string> generateMessage(std::int64_t, BotModel model, std::string prompt) override {
-        co_return devserver::AnswerComposer::compose(prompt, _library, model.modelName().value_or(""));
+        const std::string answer = devserver::AnswerComposer::compose(prompt, _library, model.modelName().value_or(""));
+        if (!_long) co_return answer;
+        std::string repeated;
+        for (int i = 1; i <= 30; ++i) repeated += std::to_string(i) + ". " + answer + "\n\n";
+        co_return repeated + "THE END";
     }
 
 private:
     std::vector<devserver::LibraryList> _library;
+    bool _long;
 };
 
 // What each language's operator looks at: the folders opened in the tree, the response pointed
@@ -193,7 +202,7 @@ QWidget* controlsPage() {
 class Scene {
 public:
     Scene(const QString& view, const std::string& locale, bool dark)
-        : _view(view), _locale(locale), _gpt(std::make_shared<DemoBots>()) {
+        : _view(view), _locale(locale), _gpt(std::make_shared<DemoBots>(view == "ai-long")) {
         searchController().text().set("");
         _library->setLists(view == "empty" ? std::vector<QuickResponseCategoryData>{} : flatLists(demoLibrary()));
         if (view == "error-log") {
@@ -268,11 +277,19 @@ public:
             results->list()->setCurrentIndex(results->resultsModel()->index(std::min(1, results->resultsModel()->rowCount() - 1)));
             return spinUntil([this] { return _showItem.currentItem().has_value(); });
         }
-        if (_view == "ai") {
+        if (_view == "ai" || _view == "ai-long") {
             typeInto(view->searchField(), walk.question);
             view->tabs()->setCurrentIndex(1);
             runTask(_gpt.generateMessage(walk.question.toStdString()));
-            return spinUntil([this] { return !_gpt.answer().empty(); });
+            if (!spinUntil([this] { return !_gpt.answer().empty(); })) return false;
+            if (_view == "ai") return true;
+            // Scrolled to its last line.
+            auto* tab = _screen->findChild<GPTScreen*>();
+            if (!tab) return false;
+            settle();
+            QScrollBar* bar = tab->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            return bar->maximum() > 0;
         }
         return true;  // empty
     }

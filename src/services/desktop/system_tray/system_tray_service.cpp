@@ -6,23 +6,9 @@
 #include "core/failure.h"
 #include "core/logger.h"
 #include "platform/desktop/tray_icon.h"
+#include "services/navigation/navigation_service.h"
 
 namespace talvora {
-namespace {
-
-struct MenuTexts {
-    const char* openApp;
-    const char* closeApp;
-};
-
-MenuTexts menuTexts(const std::string& languageCode) {
-    const std::string language = languageCode.substr(0, languageCode.find_first_of("_-"));
-    if (language == "ru") return {"Открыть приложение", "Закрыть приложение"};
-    if (language == "pt") return {"Abrir aplicativo", "Fechar aplicativo"};
-    return {"Open App", "Close App"};
-}
-
-}  // namespace
 
 SystemTrayService::SystemTrayService()
     : SystemTrayService([] { return std::make_unique<TrayIcon>(); },
@@ -57,12 +43,13 @@ QCoro::Task<void> SystemTrayService::updateMenu(const std::string& languageCode)
 }
 
 QMenu* SystemTrayService::_buildMenu(const std::string& languageCode) {
-    const MenuTexts texts = menuTexts(languageCode);
+    // The interface's own texts, read through the root navigator.
+    const ShellTexts texts = shellTexts(languageCode);
     auto* menu = new QMenu();
     // Copies of the lookup: the menu may outlive a dropped service until it is deleted.
-    QObject::connect(menu->addAction(QString::fromUtf8(texts.openApp)), &QAction::triggered, menu,
+    QObject::connect(menu->addAction(texts.openApp), &QAction::triggered, menu,
                      [windows = _windows] { windows()->window().show(); });
-    QObject::connect(menu->addAction(QString::fromUtf8(texts.closeApp)), &QAction::triggered, menu,
+    QObject::connect(menu->addAction(texts.closeApp), &QAction::triggered, menu,
                      [windows = _windows] { windows()->window().destroy(); });
     return menu;
 }

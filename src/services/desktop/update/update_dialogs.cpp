@@ -3,14 +3,16 @@
 #include <QCoroSignal>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+
+#include "services/navigation/navigation_service.h"
 
 namespace talvora {
 namespace {
 
-const QString kTitle = QStringLiteral("Talvora Assistant update");
-
-QMessageBox* makeBox(QMessageBox::Icon icon, const QString& text) {
-    auto* box = new QMessageBox(icon, kTitle, text);
+// Texts and buttons in the interface language, as it is when the box opens.
+QMessageBox* makeBox(QMessageBox::Icon icon, const ShellTexts& texts, const QString& text) {
+    auto* box = new QMessageBox(icon, texts.updateTitle, text, QMessageBox::NoButton);
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box->setAttribute(Qt::WA_DeleteOnClose);
     return box;
@@ -19,29 +21,31 @@ QMessageBox* makeBox(QMessageBox::Icon icon, const QString& text) {
 }  // namespace
 
 QCoro::Task<bool> UpdateDialogs::offerUpdate(const AppcastItem& update, const std::string& current) {
-    QPointer<QMessageBox> box = makeBox(
-        QMessageBox::Information,
-        QStringLiteral("Version %1 of Talvora Assistant is available (this is %2).\n"
-                       "Open its download page?")
-            .arg(QString::fromStdString(update.displayVersion), QString::fromStdString(current)));
-    box->setStandardButtons(QMessageBox::Open | QMessageBox::Cancel);
-    box->setDefaultButton(QMessageBox::Open);
+    const ShellTexts texts = shellTexts();
+    QPointer<QMessageBox> box =
+        makeBox(QMessageBox::Information, texts,
+                texts.newVersionAvailable.arg(QString::fromStdString(update.displayVersion),
+                                              QString::fromStdString(current)));
+    QPushButton* open = box->addButton(texts.openDownloadPage, QMessageBox::AcceptRole);
+    box->addButton(texts.notNow, QMessageBox::RejectRole);
+    box->setDefaultButton(open);
     box->show();
-    const int result = co_await qCoro(box.data(), &QMessageBox::finished);
-    co_return result == QMessageBox::Open;
+    co_await qCoro(box.data(), &QMessageBox::finished);
+    co_return box && box->clickedButton() == open;
 }
 
 void UpdateDialogs::showUpToDate(const std::string& current) {
-    makeBox(QMessageBox::Information,
-            QStringLiteral("Talvora Assistant is up to date (version %1).")
-                .arg(QString::fromStdString(current)))
-        ->show();
+    const ShellTexts texts = shellTexts();
+    QMessageBox* box = makeBox(QMessageBox::Information, texts, texts.upToDate.arg(QString::fromStdString(current)));
+    box->addButton(texts.okButton, QMessageBox::AcceptRole);
+    box->show();
 }
 
 void UpdateDialogs::showCheckFailed() {
-    makeBox(QMessageBox::Warning,
-            QStringLiteral("The update information could not be read. Please try again later."))
-        ->show();
+    const ShellTexts texts = shellTexts();
+    QMessageBox* box = makeBox(QMessageBox::Warning, texts, texts.updateCheckFailed);
+    box->addButton(texts.okButton, QMessageBox::AcceptRole);
+    box->show();
 }
 
 }  // namespace talvora

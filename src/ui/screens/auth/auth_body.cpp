@@ -15,7 +15,7 @@
 #include "ui/screens/auth/text_field_button_visibility_password.h"
 #include "ui/widgets/custom_check_box.h"
 #include "ui/widgets/custom_text_field.h"
-#include "ui/widgets/link_button.h"
+#include "ui/widgets/text_button.h"
 
 namespace talvora {
 namespace {
@@ -59,7 +59,8 @@ AuthBody::AuthBody(const Empty& state, AuthBloc& bloc, QWidget* parent)
     column->addWidget(_networkError);
 
     auto* row = new QHBoxLayout;
-    _forgotPassword = new LinkButton;
+    // Drawn as the other links of the program are.
+    _forgotPassword = new TextButton;
     connect(_forgotPassword, &QAbstractButton::clicked, this, [] { openForgotPasswordPage(); });
     row->addWidget(_forgotPassword);
     row->addStretch(1);

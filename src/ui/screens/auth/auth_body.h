@@ -15,7 +15,7 @@ namespace talvora {
 class AuthBloc;
 class CustomCheckBox;
 class CustomTextField;
-class LinkButton;
+class TextButton;
 class TextFieldButtonVisibilityPassword;
 
 // The sign-in form for one `Empty` state. Its fields start from the state's remembered request;
@@ -33,7 +33,7 @@ public:
     CustomTextField* emailField() const { return _email; }
     TextFieldButtonVisibilityPassword* passwordField() const { return _password; }
     QLabel* networkError() const { return _networkError; }
-    LinkButton* forgotPassword() const { return _forgotPassword; }
+    TextButton* forgotPassword() const { return _forgotPassword; }
     CustomCheckBox* remainInTheSystem() const { return _remain; }
     QPushButton* logInButton() const { return _logIn; }
 
@@ -45,7 +45,7 @@ private:
     CustomTextField* _email;
     TextFieldButtonVisibilityPassword* _password;
     QLabel* _networkError;
-    LinkButton* _forgotPassword;
+    TextButton* _forgotPassword;
     CustomCheckBox* _remain;
     QPushButton* _logIn;
     int _isDataSaveListener;

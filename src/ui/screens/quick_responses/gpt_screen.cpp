@@ -5,8 +5,11 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -60,6 +63,14 @@ protected:
     }
 };
 
+// The holder's own fallback texts in the interface language; the service's messages as sent.
+QString failureText(const std::string& text, const AppLocalizations& texts) {
+    if (text == GPTCubit::kNoConnectionText) return texts.aiNoConnection();
+    if (text == GPTCubit::kServiceErrorText) return texts.aiServiceError();
+    if (text == GPTCubit::kUnreadableAnswerText) return texts.aiUnreadableAnswer();
+    return QString::fromStdString(text);
+}
+
 }  // namespace
 
 QString modelLabel(const BotModel& model, const QString& defaultMark) {
@@ -93,8 +104,13 @@ GPTScreen::GPTScreen(GPTCubit& gpt, QWidget* parent) : QWidget(parent), _gpt(gpt
         column->addStretch(1);
     }
 
-    // Bots, models and the answer.
+    // Bots, models and the answer, scrolling as one page: an answer may be of any length.
     _loaded = new QWidget;
+    _scroll = new QScrollArea;
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->setAutoFillBackground(false);
     {
         auto* column = new QVBoxLayout(_loaded);
         auto* row = new QHBoxLayout;
@@ -121,12 +137,15 @@ GPTScreen::GPTScreen(GPTCubit& gpt, QWidget* parent) : QWidget(parent), _gpt(gpt
         auto* answerRow = new QHBoxLayout(_answerRow);
         _answer = plainLabel();
         _answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Reachable with Tab and a click; its keys scroll the page (see eventFilter).
+        _answer->setFocusPolicy(Qt::StrongFocus);
+        _answer->installEventFilter(this);
         answerRow->addWidget(_answer, 1);
-        auto* copy = new IconButton(IconKind::copy);
-        connect(copy, &QToolButton::clicked, this, [this] {
+        _copy = new IconButton(IconKind::copy);
+        connect(_copy, &QToolButton::clicked, this, [this] {
             QGuiApplication::clipboard()->setText(QString::fromStdString(_gpt.answer()));
         });
-        answerRow->addWidget(copy, 0, Qt::AlignTop);
+        answerRow->addWidget(_copy, 0, Qt::AlignTop);
         _hint = plainLabel();
         _hint->setAlignment(Qt::AlignCenter);
         for (QWidget* page : {_answerProgress, static_cast<QWidget*>(_answerError), _answerRow,
@@ -136,7 +155,11 @@ GPTScreen::GPTScreen(GPTCubit& gpt, QWidget* parent) : QWidget(parent), _gpt(gpt
         column->addWidget(box);
         column->addStretch(1);
     }
-    for (QWidget* page : {_progress, static_cast<QWidget*>(_loadingError), _noBotsPage, _loaded}) {
+    _scroll->setWidget(_loaded);
+    // setWidget turns the fill on; the page lies on the panel.
+    _loaded->setAutoFillBackground(false);
+    for (QWidget* page : {_progress, static_cast<QWidget*>(_loadingError), _noBotsPage,
+                          static_cast<QWidget*>(_scroll)}) {
         _pages->addWidget(page);
     }
 
@@ -157,6 +180,8 @@ GPTScreen::GPTScreen(GPTCubit& gpt, QWidget* parent) : QWidget(parent), _gpt(gpt
         _models->setPlaceholderText(texts.modelHint());
         header->setText(texts.answerHeader());
         _hint->setText(texts.enterQuestion());
+        _shownMark = texts.defaultModelMark();
+        _shownModelsOf.reset();
         _refresh();
     });
     _gpt.listen(this, [this](const int&) { _refresh(); });
@@ -164,10 +189,59 @@ GPTScreen::GPTScreen(GPTCubit& gpt, QWidget* parent) : QWidget(parent), _gpt(gpt
 
 QWidget* GPTScreen::currentPage() const { return _pages->currentWidget(); }
 
+QWidget* GPTScreen::currentBody() const { return _body->currentWidget(); }
+
+bool GPTScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _answer && event->type() == QEvent::KeyPress) {
+        QScrollBar* bar = _scroll->verticalScrollBar();
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+            case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+            case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+            case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+            case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); return true;
+            case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); return true;
+            default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GPTScreen::_fillLists() {
+    _filling = true;
+    if (_shownBots != _gpt.bots()) {
+        _bots->clear();
+        for (const auto& bot : _gpt.bots()) _bots->addItem(QString::fromStdString(bot.name()));
+        _shownBots = _gpt.bots();
+    }
+    int selectedBot = -1;
+    for (std::size_t i = 0; i < _shownBots.size(); ++i) {
+        if (_gpt.selectedBot() && *_gpt.selectedBot() == _shownBots[i]) selectedBot = int(i);
+    }
+    if (_bots->currentIndex() != selectedBot) _bots->setCurrentIndex(selectedBot);
+
+    const auto& bot = _gpt.selectedBot();
+    if (_shownModelsOf != bot || (!bot && _models->count() > 0)) {
+        _models->clear();
+        if (bot) {
+            for (const auto& model : bot->models()) _models->addItem(modelLabel(model, _shownMark));
+        }
+        _shownModelsOf = bot;
+    }
+    int selectedModel = -1;
+    if (bot) {
+        for (std::size_t i = 0; i < bot->models().size(); ++i) {
+            if (_gpt.selectedModel() && *_gpt.selectedModel() == bot->models()[i]) selectedModel = int(i);
+        }
+    }
+    if (_models->currentIndex() != selectedModel) _models->setCurrentIndex(selectedModel);
+    _filling = false;
+}
+
 void GPTScreen::_refresh() {
     switch (_gpt.loadingState()) {
         case GptLoadingState::error:
-            _loadingError->setText(QString::fromStdString(_gpt.loadingError()));
+            _loadingError->setText(failureText(_gpt.loadingError(), AppLocalizations::of(this)));
             _pages->setCurrentWidget(_loadingError);
             return;
         case GptLoadingState::initial:
@@ -181,36 +255,15 @@ void GPTScreen::_refresh() {
         _pages->setCurrentWidget(_noBotsPage);
         return;
     }
-    _pages->setCurrentWidget(_loaded);
-
-    _filling = true;
-    _bots->clear();
-    int selectedBot = -1;
-    for (std::size_t i = 0; i < _gpt.bots().size(); ++i) {
-        const auto& bot = _gpt.bots()[i];
-        _bots->addItem(QString::fromStdString(bot.name()));
-        if (_gpt.selectedBot() && *_gpt.selectedBot() == bot) selectedBot = int(i);
-    }
-    _bots->setCurrentIndex(selectedBot);
-    _models->clear();
-    int selectedModel = -1;
-    if (const auto& bot = _gpt.selectedBot()) {
-        const QString mark = AppLocalizations::of(this).defaultModelMark();
-        for (std::size_t i = 0; i < bot->models().size(); ++i) {
-            const auto& model = bot->models()[i];
-            _models->addItem(modelLabel(model, mark));
-            if (_gpt.selectedModel() && *_gpt.selectedModel() == model) selectedModel = int(i);
-        }
-    }
-    _models->setCurrentIndex(selectedModel);
-    _filling = false;
+    _pages->setCurrentWidget(_scroll);
+    _fillLists();
 
     switch (_gpt.answerState()) {
         case AnswerLoadingState::loading:
             _body->setCurrentWidget(_answerProgress);
             return;
         case AnswerLoadingState::error:
-            _answerError->setText(QString::fromStdString(_gpt.answerError()));
+            _answerError->setText(failureText(_gpt.answerError(), AppLocalizations::of(this)));
             _body->setCurrentWidget(_answerError);
             return;
         default:
@@ -218,10 +271,17 @@ void GPTScreen::_refresh() {
     }
     if (_gpt.answer().empty()) {
         _body->setCurrentWidget(_hint);
-    } else {
-        _answer->setText(QString::fromStdString(_gpt.answer()));
-        _body->setCurrentWidget(_answerRow);
+        return;
     }
+    const QString answer = QString::fromStdString(_gpt.answer());
+    // A new answer is read from its top; an unchanged one keeps its place and any selection.
+    const bool fresh = answer != _shownAnswer || _body->currentWidget() != _answerRow;
+    if (answer != _shownAnswer) {
+        _answer->setText(answer);
+        _shownAnswer = answer;
+    }
+    if (fresh) _scroll->verticalScrollBar()->setValue(0);
+    _body->setCurrentWidget(_answerRow);
 }
 
 }  // namespace talvora

@@ -4,9 +4,16 @@
 
 #include "domain/ai/bot_model.h"
 
+#include <optional>
+#include <vector>
+
+#include "domain/ai/bot.h"
+
 class QComboBox;
 class QLabel;
+class QScrollArea;
 class QStackedLayout;
+class QToolButton;
 
 namespace talvora {
 
@@ -25,10 +32,22 @@ public:
     QComboBox* modelList() const { return _models; }
     QLabel* answer() const { return _answer; }
     QLabel* noBots() const { return _noBots; }
+    QLabel* loadingError() const { return _loadingError; }
+    QLabel* answerError() const { return _answerError; }
+    QLabel* hint() const { return _hint; }
+    QToolButton* copyButton() const { return _copy; }
+    QScrollArea* scrollArea() const { return _scroll; }
     QWidget* currentPage() const;
+    // What the answer box shows: progress, error, answer or hint.
+    QWidget* currentBody() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _refresh();
+    void _fillLists();
+
 
     GPTCubit& _gpt;
     QStackedLayout* _pages;
@@ -36,6 +55,7 @@ private:
     QLabel* _loadingError;
     QWidget* _noBotsPage;
     QLabel* _noBots;
+    QScrollArea* _scroll;
     QWidget* _loaded;
     QComboBox* _bots;
     QComboBox* _models;
@@ -45,7 +65,14 @@ private:
     QWidget* _answerRow;
     QLabel* _answer;
     QLabel* _hint;
+    QToolButton* _copy;
     bool _filling = false;
+    // What the lists and the answer show now: only what changed is rebuilt, so an open list,
+    // the chosen entries and a selection in progress survive an unrelated update.
+    std::vector<Bot> _shownBots;
+    std::optional<Bot> _shownModelsOf;
+    QString _shownMark;
+    QString _shownAnswer;
 };
 
 }  // namespace talvora

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,16 +32,38 @@ void requestMainFocus();
 
 // Gives a row the focus when the pointer moves onto it. Rows that scroll or fold in under a
 // resting pointer do not take it, so that Arrow Left and a collapse keep the focus where they put it.
+// Pointing at or pressing the row that is already current runs `show` for it: the pane may have
+// been emptied since, or the row may hold another item now.
 class PointerFocus final : public QObject {
 public:
-    explicit PointerFocus(QAbstractItemView* view);
+    PointerFocus(QAbstractItemView* view, std::function<void(const QModelIndex&)> show);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAbstractItemView* _view;
+    std::function<void(const QModelIndex&)> _show;
     QPersistentModelIndex _under;
+};
+
+// Makes the identifier link of the current row a control of its own for the keyboard: Tab
+// from the row gives the link the focus, Enter or Space opens it, Shift+Tab goes back to the
+// row, and Tab again goes on to the next control.
+class LinkFocus final : public QObject {
+public:
+    LinkFocus(QAbstractItemView* view, std::function<void(const QModelIndex&)> open);
+
+    bool linkFocused() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _set(bool focused);
+
+    QAbstractItemView* _view;
+    std::function<void(const QModelIndex&)> _open;
 };
 
 }  // namespace talvora

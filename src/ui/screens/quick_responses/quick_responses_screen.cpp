@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -189,10 +190,12 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
     auto* frame = new WindowFrameControl(false, false);
     frame->setFocusPolicy(Qt::NoFocus);
     barRow->addWidget(frame);
-    auto* top = new QHBoxLayout;
-    top->addWidget(inPanel(bar), 3);
-    top->addStretch(2);
-    column->addLayout(top);
+    // One grid for the top bar and the panels below it, so that the bar and the tab panel share
+    // their column and end at the same x whatever the pane holds.
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(0);
+    grid->addWidget(inPanel(bar), 0, 0);
 
     // Tabs on the left, the pane on the right.
     auto* tabArea = new QWidget;
@@ -225,11 +228,13 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
     connect(_tabs, &QTabBar::currentChanged, this,
             [](int index) { sharedViewControllers().selectedTab.set(index); });
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(inPanel(tabArea), 3);
+    grid->addWidget(inPanel(tabArea), 1, 0);
     _pane = new ShowItemView(_holders.showItem);
-    bottom->addWidget(_pane, 2);
-    column->addLayout(bottom, 1);
+    grid->addWidget(_pane, 1, 1);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+    grid->setRowStretch(1, 1);
+    column->addLayout(grid, 1);
 
     followLanguage(this, [this] {
         const auto& texts = AppLocalizations::of(this);

@@ -88,7 +88,8 @@ QuickResponsesSearchView::QuickResponsesSearchView(std::shared_ptr<IQuickRespons
         locator().get<IFocusService>()->searchResultsScope().attach(_list);
     }
 
-    new PointerFocus(_list);
+    new PointerFocus(_list, [this](const QModelIndex& index) { _show(index.row()); });
+    new LinkFocus(_list, [this](const QModelIndex& index) { _openLink(_model->itemAt(index.row())); });
     connect(_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { onTap(index.row()); });
     connect(_model, &QAbstractItemModel::modelReset, _list, &QAbstractItemView::scrollToTop);
     // The selection model outlives resets; the pane follows the row that gets the focus.
@@ -96,6 +97,14 @@ QuickResponsesSearchView::QuickResponsesSearchView(std::shared_ptr<IQuickRespons
             [this](const QModelIndex& current) {
                 if (current.isValid()) _showItem.add(ShowItemEvent{_model->itemAt(current.row())});
             });
+}
+
+void QuickResponsesSearchView::_show(int row) {
+    if (row < 0 || row >= _model->rowCount()) return;
+    const auto& item = _model->itemAt(row);
+    // The state, not currentItem: an emptied pane still remembers its last item.
+    const auto* shown = _showItem.state() ? _showItem.state()->as<ShowItemQuickResponseState>() : nullptr;
+    if (!shown || !(shown->item() == item)) _showItem.add(ShowItemEvent{item});
 }
 
 void QuickResponsesSearchView::setResults(std::vector<QuickResponseDetailedData> results) {

@@ -61,6 +61,8 @@ protected:
 
 private:
     void _openLink(const QuickResponseDetailedData& item) const;
+    // Shows the row's item in the pane unless the pane shows it already.
+    void _show(int row);
 
     std::shared_ptr<IQuickResponseRepository> _repository;
     ShowItemBloc& _showItem;

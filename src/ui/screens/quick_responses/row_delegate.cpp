@@ -1,10 +1,13 @@
 #include "ui/screens/quick_responses/row_delegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
+#include <QTextLayout>
 
 #include "ui/shell/app.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/contrast.h"
 #include "ui/theme/custom_colors.h"
 #include "ui/theme/icons.h"
 
@@ -14,8 +17,29 @@ namespace {
 constexpr int kPadding = 12;
 constexpr int kGap = 12;
 constexpr int kChevron = 16;
+constexpr int kVerticalPadding = 6;
+
+QFont subtitleFont(const QFont& font) {
+    QFont small = font;
+    small.setPointSizeF(small.pointSizeF() * 0.88);
+    return small;
+}
 
 }  // namespace
+
+QColor focusWash(const AppTheme& theme) {
+    QColor wash = theme.focusColor();
+    wash.setAlphaF(theme.brightness == Brightness::light ? 0.10f : 0.16f);
+    return wash;
+}
+
+QColor focusedRowColor(const AppTheme& theme, const QColor& panel) { return blend(focusWash(theme), panel); }
+
+bool linkHasFocus(const QWidget* view, const QModelIndex& index) {
+    const auto* items = qobject_cast<const QAbstractItemView*>(view);
+    return items && items->hasFocus() && items->property(kLinkFocusProperty).toBool() &&
+           index == items->currentIndex();
+}
 
 const AppTheme& currentTheme(const QWidget* view) {
     const App* app = App::of(view);
@@ -45,10 +69,8 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     // The row with the keyboard focus is the highlighted one, as a list tile is.
     const bool focused = option.state & QStyle::State_HasFocus;
     if (focused) {
-        QColor wash = theme.focusColor();
-        wash.setAlphaF(theme.brightness == Brightness::light ? 0.10f : 0.16f);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(wash);
+        painter->setBrush(focusWash(theme));
         painter->drawRoundedRect(QRectF(option.rect).adjusted(2, 1, -2, -1), 6, 6);
     }
 
@@ -56,44 +78,87 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     QFont linkFont = option.font;
     linkFont.setUnderline(focused);
     painter->setFont(linkFont);
-    painter->setPen(focused ? (view ? CustomColors::of(view).linkColor() : theme.customColors.linkColor())
-                            : option.palette.color(QPalette::Text));
+    const CustomColors& colors = view ? CustomColors::of(view) : theme.customColors;
+    // The theme's link colour, as far from the row's colour as reading it needs.
+    const QColor linkColor = readableOn(colors.linkColor(), focusedRowColor(theme, colors.panelColor()));
+    painter->setPen(focused ? linkColor : option.palette.color(QPalette::Text));
     painter->drawText(link, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                       index.data(_leadingRole).toString());
+    if (linkHasFocus(view, index)) {
+        // The link is the focused control: a ring around it, as around any focused button.
+        painter->setPen(QPen(linkColor, 1.5));
+        painter->setBrush(Qt::NoBrush);
+        const QFontMetrics metrics(linkFont);
+        const QRect ring(link.left() - 4, link.center().y() - metrics.height() / 2 - 2, link.width() + 8,
+                         metrics.height() + 4);
+        painter->drawRoundedRect(QRectF(ring), 4, 4);
+    }
     painter->setFont(option.font);
 
-    int right = option.rect.right() - kPadding;
-    if (_hasChildrenRole >= 0) {
+    if (_hasChildrenRole >= 0 && index.data(_hasChildrenRole).toBool()) {
+        const int right = option.rect.right() - kPadding;
         const QRect chevron(right - kChevron, option.rect.center().y() - kChevron / 2, kChevron, kChevron);
-        if (index.data(_hasChildrenRole).toBool()) {
-            const bool expanded = index.data(_expandedRole).toBool();
-            icon(expanded ? IconKind::chevronDown : IconKind::chevronRight,
-                 option.palette.color(QPalette::Text))
-                .paint(painter, chevron);
-        }
-        right = chevron.left() - kGap;
+        const bool expanded = index.data(_expandedRole).toBool();
+        icon(expanded ? IconKind::chevronDown : IconKind::chevronRight, option.palette.color(QPalette::Text))
+            .paint(painter, chevron);
     }
 
-    const int left = link.right() + kGap;
-    const QRect text(left, option.rect.top() + 4, std::max(0, right - left), option.rect.height() - 8);
+    // The title's one or two lines and the second line, as one block centred in the row.
+    const QRect text = _textRect(option, index);
+    const QStringList title = titleLines(option, index);
     const QFontMetrics metrics(option.font);
+    const QFont small = subtitleFont(option.font);
+    const QFontMetrics smallMetrics(small);
+    const int block = int(title.size()) * metrics.height() + smallMetrics.height();
+    int y = option.rect.top() + (option.rect.height() - block) / 2;
     painter->setPen(option.palette.color(QPalette::Text));
-    const QString title = metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width());
-    painter->drawText(QRect(text.left(), text.top(), text.width(), text.height() / 2),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
-    QFont small = option.font;
-    small.setPointSizeF(small.pointSizeF() * 0.88);
+    for (const QString& line : title) {
+        painter->drawText(QRect(text.left(), y, text.width(), metrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        y += metrics.height();
+    }
     painter->setFont(small);
     painter->setPen(theme.secondaryTextColor());
-    const QString subtitle =
-        QFontMetrics(small).elidedText(index.data(_subtitleRole).toString(), Qt::ElideRight, text.width());
-    painter->drawText(QRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2),
+    const QString subtitle = smallMetrics.elidedText(index.data(_subtitleRole).toString(), Qt::ElideRight, text.width());
+    painter->drawText(QRect(text.left(), y, text.width(), smallMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, subtitle);
     painter->restore();
 }
 
+QRect RowDelegate::_textRect(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    int right = option.rect.right() - kPadding;
+    if (_hasChildrenRole >= 0) right -= kChevron + kGap;
+    const int left = leadingRect(option, index).right() + kGap;
+    return {left, option.rect.top(), std::max(0, right - left), option.rect.height()};
+}
+
+QStringList RowDelegate::titleLines(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QString title = index.data(Qt::DisplayRole).toString();
+    title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const int width = _textRect(option, index).width();
+    const QFontMetrics metrics(option.font);
+    if (metrics.horizontalAdvance(title) <= width) return {title};
+    QTextLayout layout(title, option.font);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    const int rest = first.textStart() + first.textLength();
+    layout.endLayout();
+    const QString firstLine = title.left(rest).trimmed();
+    const QString secondLine = metrics.elidedText(title.mid(rest).trimmed(), Qt::ElideRight, width);
+    if (secondLine.isEmpty()) return {firstLine};
+    return {firstLine, secondLine};
+}
+
 QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {200, option.fontMetrics.height() * 2 + 20};
+    // Every row has room for a two-line title: the rows keep one height, so the views can place
+    // any number of them without measuring each.
+    const QFontMetrics metrics(option.font);
+    const QFontMetrics small(subtitleFont(option.font));
+    return {200, metrics.height() * 2 + small.height() + 2 * kVerticalPadding + 4};
 }
 
 }  // namespace talvora

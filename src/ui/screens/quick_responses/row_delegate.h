@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QStyledItemDelegate>
 
 namespace talvora {
@@ -8,6 +9,14 @@ struct AppTheme;
 
 // The theme of the frame a view belongs to; the light one outside any frame.
 const AppTheme& currentTheme(const QWidget* view);
+
+// The wash over the focused row, and the row's colour with it on a panel of `panel`.
+QColor focusWash(const AppTheme& theme);
+QColor focusedRowColor(const AppTheme& theme, const QColor& panel);
+
+// Set on a list or tree while the identifier link of its current row has the keyboard focus.
+inline constexpr const char* kLinkFocusProperty = "linkFocused";
+bool linkHasFocus(const QWidget* view, const QModelIndex& index);
 
 // Paints a row as the list tile does: identifier link, title, second line and, for the tree,
 // a chevron. Texts are painted as plain text.
@@ -21,12 +30,16 @@ public:
 
     // Where the identifier link of the row in `rowRect` is painted.
     QRect leadingRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The title as painted: one or two lines, the second cut with an ellipsis.
+    QStringList titleLines(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    QRect _textRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     int _leadingRole;
     int _subtitleRole;
     int _hasChildrenRole;

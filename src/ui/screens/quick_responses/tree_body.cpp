@@ -145,7 +145,8 @@ TreeBody::TreeBody(std::shared_ptr<IQuickResponseRepository> repository, ShowIte
         focus->setFirstTreeNode(&focus->treeScope());
     }
 
-    new PointerFocus(this);
+    new PointerFocus(this, [this](const QModelIndex& index) { _show(index); });
+    new LinkFocus(this, [this](const QModelIndex& index) { _openLink(*_model->nodeAt(index)); });
     connect(this, &QAbstractItemView::clicked, this, &TreeBody::activateRow);
 
     _treeListenerId = _repository->quickResponsesTree().addListener(
@@ -333,6 +334,18 @@ void TreeBody::currentChanged(const QModelIndex& current, const QModelIndex& pre
     else _showItem.add(ShowItemEmptyEvent{});
 }
 
+void TreeBody::_show(const QModelIndex& index) {
+    const TreeNode* node = _model->nodeAt(index);
+    if (!node) return;
+    // The state, not currentItem: an emptied pane still remembers its last item.
+    const auto* shown = _showItem.state() ? _showItem.state()->as<ShowItemQuickResponseState>() : nullptr;
+    if (isLeafResponse(*node)) {
+        if (!shown || !(shown->item() == *node->quickResponse)) _showItem.add(ShowItemEvent{*node->quickResponse});
+    } else if (shown) {
+        _showItem.add(ShowItemEmptyEvent{});
+    }
+}
+
 bool TreeBody::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -394,7 +407,8 @@ void TreeBody::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Enter:
         case Qt::Key_Space:
             if (node) {
-                if (!event->isAutoRepeat() || !node->category) activateRow(index);
+                // Held down, a list or folder toggles once; a response may be copied again.
+                if (!event->isAutoRepeat() || !(node->category || hasSourceChildren(*node))) activateRow(index);
                 event->accept();
                 return;
             }

@@ -88,6 +88,8 @@ private:
     void _markCollapsed(const TreeNode* node);
     int _level(const QModelIndex& index) const;
     void _openLink(const TreeNode& node) const;
+    // Shows the row's item in the pane (or empties it) unless the pane shows that already.
+    void _show(const QModelIndex& index);
 
     std::shared_ptr<IQuickResponseRepository> _repository;
     ShowItemBloc& _showItem;
