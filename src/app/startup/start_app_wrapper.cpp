@@ -58,6 +58,7 @@ int StartAppWrapper::runApplication(int& argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromStdString(_settings.version));
     registerPlatformPlugins();
     setGlobalFailureHandler(FailureHandler(_settings.apiBaseUrl));
+    if (_beforeStartUp) _beforeStartUp();
     detach(startUp(_settings, _showRootView));
     return application.exec();
 }

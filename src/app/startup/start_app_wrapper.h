@@ -17,9 +17,15 @@ public:
     // Waits for the start-up sequence, then shows the root view. Returns the loop's exit code.
     int runApplication(int& argc, char** argv);
 
+    // Runs once the application object exists, before the start-up sequence.
+    void setBeforeStartUp(std::function<void()> beforeStartUp) {
+        _beforeStartUp = std::move(beforeStartUp);
+    }
+
 private:
     BuildSettings _settings;
     ShowRootView _showRootView;
+    std::function<void()> _beforeStartUp;
 };
 
 // The platform plugins are registered before anything else; a failing one is logged and the
