@@ -62,6 +62,13 @@ expect_status() {
 window_of() { xdotool search --pid "$1" --onlyvisible --classname '^talvora-assistant$' 2>/dev/null | head -1; }
 shown_window() { local w; w=$(window_of "$1") && [[ -n "$w" ]] && e2e_shown "$w"; }
 no_window() { [[ -z "$(window_of "$1")" ]]; }
+# Out of the taskbar and the pager, asked for explicitly each time the window is mapped.
+expect_skip_hints() {
+  local states
+  states=$(xprop -id "$(window_of "$1")" _NET_WM_STATE)
+  [[ "$states" == *_NET_WM_STATE_SKIP_TASKBAR* && "$states" == *_NET_WM_STATE_SKIP_PAGER* ]] ||
+    e2e_fail "the window's states are: $states"
+}
 alive() { ! e2e_ended "$1"; }
 lock_files() { find "$HOME" -name '*.tlock' 2>/dev/null; }
 sockets() { find "$XDG_RUNTIME_DIR" -type s 2>/dev/null; }
@@ -102,6 +109,7 @@ expect_status 0
 
 start_shown ana
 ANA=$PID
+expect_skip_hints "$ANA"
 [[ -n "$(lock_files)" ]] || e2e_fail "the first start holds no box lock files"
 
 # ---------------------------------------------------------------------------------------------
@@ -122,6 +130,7 @@ e2e_expect 20 "--toggle hiding the shown window" no_window "$ANA"
 run toggle --toggle
 expect_status 0
 e2e_expect 20 "--toggle showing it again" shown_window "$ANA"
+expect_skip_hints "$ANA"
 run hide --hide
 expect_status 0
 e2e_expect 20 "--hide hiding it" no_window "$ANA"
