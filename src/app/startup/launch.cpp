@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/startup/clean_stop.h"
+#include "app/startup/session_services.h"
 #include "app/startup/termination_signals.h"
 #include "app/startup/window_commands.h"
 #include "core/locator.h"
@@ -79,6 +80,7 @@ Launch Launch::prepare(int argc, char** argv, const std::string& version) {
 }
 
 void Launch::serve(ServiceLocator& registry) {
+    registerSessionServices(registry);
     _stop = std::make_unique<CleanStop>(registry, box::boxStore());
     _stop->install();
     _signals = std::make_unique<TerminationSignals>([stop = _stop.get()](int signal) {

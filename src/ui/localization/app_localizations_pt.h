@@ -47,6 +47,11 @@ public:
     QString downloadBadAnswer() const override { return QStringLiteral("não foi possível ler a resposta do serviço"); }
     QString liveUpdatesPaused() const override { return QStringLiteral("Atualizações ao vivo pausadas"); }
     QString liveUpdatesPausedHint() const override { return QStringLiteral("As atualizações ao vivo estão pausadas: a conexão com o serviço caiu. As alterações feitas nesse meio tempo serão buscadas quando ela voltar."); }
+    QString startAtLogin() const override { return QStringLiteral("Iniciar ao entrar no sistema"); }
+    QString startAtLoginOffer() const override { return QStringLiteral("Iniciar o assistente ao entrar no sistema? Ele espera na bandeja até Shift esquerdo e depois Espaço."); }
+    QString yes() const override { return QStringLiteral("Sim"); }
+    QString notNow() const override { return QStringLiteral("Agora não"); }
+    QString globalKeysUnavailable() const override { return QStringLiteral("Este ambiente não deixa o assistente ver Shift esquerdo e depois Espaço. Associe o comando talvora-assistant --toggle a uma tecla nas configurações de teclado do ambiente."); }
 };
 
 }  // namespace talvora

@@ -47,6 +47,11 @@ public:
     QString downloadBadAnswer() const override { return QStringLiteral("не удалось прочитать ответ сервиса"); }
     QString liveUpdatesPaused() const override { return QStringLiteral("Обновления приостановлены"); }
     QString liveUpdatesPausedHint() const override { return QStringLiteral("Обновления в реальном времени приостановлены: нет связи с сервисом. Изменения, сделанные за это время, будут загружены, когда связь восстановится."); }
+    QString startAtLogin() const override { return QStringLiteral("Запускать при входе в систему"); }
+    QString startAtLoginOffer() const override { return QStringLiteral("Запускать ассистент при входе в систему? Он будет ждать в трее до нажатия левого Shift и затем пробела."); }
+    QString yes() const override { return QStringLiteral("Да"); }
+    QString notNow() const override { return QStringLiteral("Не сейчас"); }
+    QString globalKeysUnavailable() const override { return QStringLiteral("Эта среда рабочего стола не даёт ассистенту видеть левый Shift и затем пробел. Назначьте команду talvora-assistant --toggle на клавишу в настройках клавиатуры среды."); }
 };
 
 }  // namespace talvora
