@@ -1,3 +1,4 @@
+#include "app/startup/launch.h"
 #include "app/startup/start_app_wrapper.h"
 #include "core/build_settings.h"
 #include "core/locator.h"
@@ -25,8 +26,17 @@ void showRootView() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    talvora::StartAppWrapper wrapper(
-        talvora::BuildSettings::fromBuild(),
-        {.showRootView = showRootView, .showStartFailure = talvora::showStartFailure});
+    const auto settings = talvora::BuildSettings::fromBuild();
+    // Before anything opens the boxes: help, version, and handing over to a running assistant.
+    auto launch = talvora::Launch::prepare(argc, argv, settings.version);
+    if (launch.exitCode()) return *launch.exitCode();
+
+    talvora::StartAppWrapper wrapper(settings, {.showRootView =
+                                                    [&launch] {
+                                                        launch.prepareWindow(talvora::locator());
+                                                        showRootView();
+                                                    },
+                                                .showStartFailure = talvora::showStartFailure});
+    wrapper.setBeforeStartUp([&launch] { launch.serve(talvora::locator()); });
     return wrapper.runApplication(argc, argv);
 }

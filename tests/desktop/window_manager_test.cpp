@@ -85,6 +85,16 @@ TEST_F(WindowManagerTest, MacosAttachesTheObserverAfterShowingAndSetsUpAtEveryIn
     EXPECT_TRUE(window->hasPendingReady());
 }
 
+TEST_F(WindowManagerTest, AStartIntoTheTrayPlacesTheWindowWithoutShowingIt) {
+    WindowManagerLinux manager(window, screen, test::lookupOf<IFocusService>(focus));
+    test::await(manager.init());
+    manager.setShowWhenReady(false);
+    window->clearCalls();
+    window->runReady();
+    EXPECT_EQ(window->calls(), (std::vector<std::string>{"setBounds", "setFrameless"}));
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(WindowManagerTest, ObserverMinimizesOnBlurAndFocusesMainNodeOnFocus) {
     auto observer = std::make_shared<WindowObserver>(window, test::lookupOf<IFocusService>(focus));
     window->addListener(observer);

@@ -111,3 +111,14 @@ e2e_cleanup() {
 
 trap 'E2E_LAST_COMMAND=$BASH_COMMAND' ERR
 trap e2e_cleanup EXIT
+
+# Gone, or a child that ended and waits to be reaped.
+e2e_ended() { [[ ! -e /proc/$1 ]] || [[ "$(cut -d')' -f2 "/proc/$1/stat" 2>/dev/null)" == " Z"* ]]; }
+# e2e_wait_exit SECONDS PID: waits for a child of this script to end and sets E2E_STATUS to its
+# exit status; fails the step when it is still running after SECONDS.
+e2e_wait_exit() {
+  local seconds=$1 pid=$2
+  e2e_expect "$seconds" "process $pid ending" e2e_ended "$pid"
+  E2E_STATUS=0
+  wait "$pid" || E2E_STATUS=$?
+}

@@ -231,6 +231,14 @@ stdbuf -oL xev -id "$APP" -event structure -event focus >>"$E2E_OUT/window-event
 E2E_PIDS+=($!)
 [[ "${WW}x${WH}+${WX}+${WY}" == "960x756+672+162" ]] ||
   e2e_fail "the window is at ${WW}x${WH}+${WX}+${WY}, not 960x756+672+162"
+# Out of the taskbar and the pager, asked for explicitly and not only through the window type.
+skip_hints() {
+  local states
+  states=$(xprop -id "$APP" _NET_WM_STATE)
+  [[ "$states" == *_NET_WM_STATE_SKIP_TASKBAR* && "$states" == *_NET_WM_STATE_SKIP_PAGER* ]] ||
+    e2e_fail "the window's states are: $states"
+}
+skip_hints
 
 # ---------------------------------------------------------------------------------------------
 e2e_step "sign in"

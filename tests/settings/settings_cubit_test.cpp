@@ -8,6 +8,7 @@
 
 #include "app/settings/settings_cubit.h"
 #include "core/failure_handler.h"
+#include "platform/desktop/fakes/fake_autostart.h"
 #include "services/desktop/system_tray/i_system_tray.h"
 #include "store/box/box_store.h"
 #include "test_support.h"
@@ -172,6 +173,78 @@ TEST_F(SettingsCubitTest, WorksWithoutATray) {
     cubit.setLanguage("ru");
     EXPECT_EQ(cubit.state().locale().languageCode(), "ru");
     EXPECT_TRUE(_failures.empty());
+}
+
+class StartAtLoginTest : public SettingsCubitTest {
+protected:
+    StartAtLoginTest() {
+        _registry.registerSingleton<IAutostart>([this] { return _autostart; });
+    }
+    bool _storedFlag(const char* key) const {
+        if (_stored() == nullptr) return false;
+        for (const auto& [name, value] : _stored()->asMap()) {
+            if (name == box::Value(key)) return value == box::Value(true);
+        }
+        return false;
+    }
+    std::shared_ptr<FakeAutostart> _autostart = std::make_shared<FakeAutostart>();
+};
+
+TEST_F(StartAtLoginTest, OffByDefaultTurnedOnItIsWrittenStoredAndRenewedAtTheNextStart) {
+    auto cubit = _makeCubit();
+    EXPECT_TRUE(cubit->canStartAtLogin());
+    EXPECT_FALSE(cubit->state().startAtLogin());
+    EXPECT_EQ(_autostart->writes, 0);
+
+    cubit->setStartAtLogin(true);
+    EXPECT_TRUE(_autostart->enabled);
+    EXPECT_TRUE(cubit->state().startAtLogin());
+    EXPECT_TRUE(cubit->state().startAtLoginOffered());
+    EXPECT_TRUE(_storedFlag("startAtLogin"));
+
+    cubit->close();
+    _restart();
+    _autostart->writes = 0;
+    auto restarted = _makeCubit();
+    EXPECT_TRUE(restarted->state().startAtLogin());
+    // The entry is written again, for a program that may have moved.
+    EXPECT_EQ(_autostart->writes, 1);
+
+    restarted->setStartAtLogin(false);
+    EXPECT_FALSE(_autostart->enabled);
+    EXPECT_FALSE(_storedFlag("startAtLogin"));
+    EXPECT_TRUE(_storedFlag("startAtLoginOffered"));
+    EXPECT_TRUE(_failures.empty());
+}
+
+TEST_F(StartAtLoginTest, DecliningTheOfferIsKeptAndWritesNoEntry) {
+    auto cubit = _makeCubit();
+    cubit->declineStartAtLogin();
+    EXPECT_TRUE(cubit->state().startAtLoginOffered());
+    EXPECT_FALSE(cubit->state().startAtLogin());
+    EXPECT_EQ(_autostart->writes, 0);
+    cubit->close();
+    _restart();
+    EXPECT_TRUE(_makeCubit()->state().startAtLoginOffered());
+    EXPECT_EQ(_autostart->writes, 0);
+}
+
+TEST_F(StartAtLoginTest, ARefusedWriteChangesNothingAndIsReported) {
+    auto cubit = _makeCubit();
+    _autostart->refuse = true;
+    cubit->setStartAtLogin(true);
+    EXPECT_FALSE(cubit->state().startAtLogin());
+    EXPECT_FALSE(cubit->state().startAtLoginOffered());
+    EXPECT_EQ(_stored(), nullptr);
+    EXPECT_EQ(_failures.size(), 1u);
+}
+
+TEST_F(SettingsCubitTest, WithoutALoginStartThereIsNothingToTurnOn) {
+    auto cubit = _makeCubit();
+    EXPECT_FALSE(cubit->canStartAtLogin());
+    cubit->setStartAtLogin(true);
+    EXPECT_FALSE(cubit->state().startAtLogin());
+    EXPECT_EQ(_stored(), nullptr);
 }
 
 }  // namespace

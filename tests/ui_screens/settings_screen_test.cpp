@@ -5,10 +5,13 @@
 #include <QPushButton>
 
 #include "app/auth/empty.h"
+#include "platform/desktop/fakes/fake_autostart.h"
 #include "services/desktop/update/i_update_service.h"
 #include "services/navigation/navigation_service.h"
 #include "ui/screens/settings/pick_language.h"
+#include "ui/screens/quick_responses/start_at_login_offer_bar.h"
 #include "ui/screens/settings/settings_screen.h"
+#include "ui/widgets/custom_check_box.h"
 #include "ui_screens/screen_fixture.h"
 
 namespace talvora {
@@ -100,6 +103,63 @@ TEST_F(SettingsScreenTest, CheckUpdateAsksForAVisibleCheckAndLogOutEndsTheSessio
     _screen->logOutButton()->click();
     ASSERT_TRUE(test::spinUntil([&] { return _blocs->authBloc().state()->is<Empty>(); }));
     EXPECT_EQ(_session->signOuts, 1);
+}
+
+TEST_F(SettingsScreenTest, StartAtLoginIsOfferedOnlyWhereTheSystemHasIt) {
+    _mountSettings();
+    EXPECT_EQ(_screen->startAtLoginBox(), nullptr);
+}
+
+TEST_F(SettingsScreenTest, StartAtLoginBelowTheItemsWritesTheEntryAndFollowsTheLanguage) {
+    auto autostart = std::make_shared<FakeAutostart>();
+    _registry.registerSingleton<IAutostart>([autostart] { return autostart; });
+    _mountSettings();
+    CustomCheckBox* box = _screen->startAtLoginBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Start at login");
+    EXPECT_FALSE(box->value());
+    EXPECT_GT(box->geometry().top(), _screen->logOutButton()->geometry().bottom());
+
+    box->click();
+    EXPECT_TRUE(autostart->enabled);
+    ASSERT_TRUE(test::spinUntil([&] { return box->value(); }));
+    box->click();
+    EXPECT_FALSE(autostart->enabled);
+    ASSERT_TRUE(test::spinUntil([&] { return !box->value(); }));
+
+    emit _screen->languagePicker()->activated(_screen->languagePicker()->findData("ru"));
+    ASSERT_TRUE(test::spinUntil([&] { return box->text() == QString::fromUtf8("Запускать при входе в систему"); }));
+}
+
+class StartAtLoginOfferTest : public test::ScreenFixture {
+protected:
+    StartAtLoginOfferTest() {
+        _registry.registerSingleton<IAutostart>([this] { return _autostart; });
+    }
+    StartAtLoginOfferBar* _mountOffer() {
+        return _mount<StartAtLoginOfferBar>(
+            [](BlocWrapper& blocs) { return new StartAtLoginOfferBar(blocs.settingsCubit()); });
+    }
+    std::shared_ptr<FakeAutostart> _autostart = std::make_shared<FakeAutostart>();
+};
+
+TEST_F(StartAtLoginOfferTest, YesTurnsItOnAndTheOfferIsNotMadeAgain) {
+    StartAtLoginOfferBar* offer = _mountOffer();
+    ASSERT_TRUE(test::spinUntil([&] { return offer->isVisible(); }));
+    EXPECT_EQ(offer->yesButton()->text(), "Yes");
+    offer->yesButton()->click();
+    EXPECT_TRUE(_autostart->enabled);
+    ASSERT_TRUE(test::spinUntil([&] { return offer->isHidden(); }));
+    EXPECT_TRUE(_blocs->settingsCubit().state().startAtLogin());
+}
+
+TEST_F(StartAtLoginOfferTest, NotNowIsKeptAndWritesNothing) {
+    StartAtLoginOfferBar* offer = _mountOffer();
+    ASSERT_TRUE(test::spinUntil([&] { return offer->isVisible(); }));
+    offer->notNowButton()->click();
+    ASSERT_TRUE(test::spinUntil([&] { return offer->isHidden(); }));
+    EXPECT_EQ(_autostart->writes, 0);
+    EXPECT_TRUE(_blocs->settingsCubit().state().startAtLoginOffered());
 }
 
 }  // namespace

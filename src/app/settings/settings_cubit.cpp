@@ -4,6 +4,8 @@
 
 #include "core/async.h"
 #include "core/guarded.h"
+#include "core/failure_handler.h"
+#include "platform/desktop/i_autostart.h"
 #include "services/desktop/system_tray/i_system_tray.h"
 
 namespace talvora {
@@ -22,6 +24,14 @@ QCoro::Task<void> SettingsCubit::_init() {
     const Settings stored = co_await storage->get();
     if (alive.expired()) co_return;
     publish(stored);
+    // The program may have moved since the entry was written.
+    if (stored.startAtLogin() && canStartAtLogin()) {
+        try {
+            _registry.get<IAutostart>()->setEnabled(true);
+        } catch (...) {
+            reportFailure(std::current_exception());
+        }
+    }
 
     // Tests and builds without a tray do not register one.
     if (!_registry.isRegistered<ISystemTray>()) co_return;
@@ -31,11 +41,33 @@ QCoro::Task<void> SettingsCubit::_init() {
 
 void SettingsCubit::setLanguage(std::optional<std::string> languageCode) {
     if (!languageCode || isClosed()) return;
-    const Settings next = state().copyWith({.locale = LanguageLocale(*languageCode)});
-    publish(next);
-    detach(_storage->update(next));
+    _publishAndStore(state().copyWith({.locale = LanguageLocale(*languageCode)}));
     QTimer::singleShot(kTrayMenuDelayMs, _timers.get(),
                        guarded([this, code = *languageCode] { _updateTrayMenu(code); }));
+}
+
+bool SettingsCubit::canStartAtLogin() const { return _registry.isRegistered<IAutostart>(); }
+
+void SettingsCubit::setStartAtLogin(bool on) {
+    if (isClosed() || !canStartAtLogin()) return;
+    try {
+        _registry.get<IAutostart>()->setEnabled(on);
+    } catch (...) {
+        reportFailure(std::current_exception());
+        return;
+    }
+    const Settings next = state().copyWith({.startAtLogin = on, .startAtLoginOffered = true});
+    if (next != state()) _publishAndStore(next);
+}
+
+void SettingsCubit::declineStartAtLogin() {
+    if (isClosed() || state().startAtLoginOffered()) return;
+    _publishAndStore(state().copyWith({.startAtLoginOffered = true}));
+}
+
+void SettingsCubit::_publishAndStore(const Settings& next) {
+    publish(next);
+    detach(_storage->update(next));
 }
 
 void SettingsCubit::_updateTrayMenu(const std::string& languageCode) {

@@ -14,8 +14,9 @@
 
 namespace talvora {
 
-// The operator's language and theme mode as the views see them. Starts with English and the
-// light theme, then publishes the stored record and sets the tray up in its language.
+// The operator's settings as the views see them. Starts with English and the light theme, then
+// publishes the stored record, renews the login start entry when it is on, and sets the tray up
+// in its language.
 class SettingsCubit : public StateHolder<Settings> {
 public:
     // How long the tray menu waits for the interface to switch language first.
@@ -30,11 +31,20 @@ public:
     // after. Nothing happens without a code.
     void setLanguage(std::optional<std::string> languageCode);
 
+    // Whether this system can start the assistant with the session.
+    bool canStartAtLogin() const;
+    // Writes or removes the login start entry, then publishes and stores the choice (which also
+    // counts as the answer to the offer). A refused write changes nothing and is reported.
+    void setStartAtLogin(bool on);
+    // The offer after the first sign-in was declined: it is not made again.
+    void declineStartAtLogin();
+
     void close() override;
 
 private:
     QCoro::Task<void> _init();
     void _updateTrayMenu(const std::string& languageCode);
+    void _publishAndStore(const Settings& next);
 
     std::shared_ptr<SettingsStorage> _storage;
     ServiceLocator& _registry;

@@ -74,6 +74,7 @@ int StartAppWrapper::runApplication(int& argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromStdString(_settings.version));
     registerPlatformPlugins();
     setGlobalFailureHandler(FailureHandler(_settings.apiBaseUrl));
+    if (_beforeStartUp) _beforeStartUp();
     detach(startUp(locator(), _settings, _views, [](int code) { QCoreApplication::exit(code); }));
     return application.exec();
 }

@@ -27,9 +27,15 @@ public:
     // Waits for the start-up sequence, then shows the root view. Returns the loop's exit code.
     int runApplication(int& argc, char** argv);
 
+    // Runs once the application object exists, before the start-up sequence.
+    void setBeforeStartUp(std::function<void()> beforeStartUp) {
+        _beforeStartUp = std::move(beforeStartUp);
+    }
+
 private:
     BuildSettings _settings;
     StartUpViews _views;
+    std::function<void()> _beforeStartUp;
 };
 
 // The start-up body: waits for AssistantController.init, then shows the root view. A sequence

@@ -50,13 +50,19 @@ nlohmann::ordered_json LocaleConverter::toJson(const LanguageLocale& locale) {
     return locale.languageCode();
 }
 
-Settings::Settings() : _locale("en"), _themeMode(ThemeMode::light) {}
+Settings::Settings() : Settings(LanguageLocale("en"), ThemeMode::light) {}
 
-Settings::Settings(LanguageLocale locale, ThemeMode themeMode)
-    : _locale(std::move(locale)), _themeMode(themeMode) {}
+Settings::Settings(LanguageLocale locale, ThemeMode themeMode, bool startAtLogin,
+                   bool startAtLoginOffered)
+    : _locale(std::move(locale)),
+      _themeMode(themeMode),
+      _startAtLogin(startAtLogin),
+      _startAtLoginOffered(startAtLoginOffered) {}
 
 Settings Settings::copyWith(const Changes& changes) const {
-    return Settings(changes.locale.value_or(_locale), changes.themeMode.value_or(_themeMode));
+    return Settings(changes.locale.value_or(_locale), changes.themeMode.value_or(_themeMode),
+                    changes.startAtLogin.value_or(_startAtLogin),
+                    changes.startAtLoginOffered.value_or(_startAtLoginOffered));
 }
 
 Settings Settings::fromJson(const nlohmann::json& json) {
@@ -64,24 +70,35 @@ Settings Settings::fromJson(const nlohmann::json& json) {
     requireObject(json, "Settings");
     const Json* locale = present(json, "locale");
     return Settings(locale ? LocaleConverter::fromJson(*locale) : LanguageLocale("en"),
-                    themeModeFromJson(present(json, "themeMode"), "themeMode"));
+                    themeModeFromJson(present(json, "themeMode"), "themeMode"),
+                    optBool(json, "startAtLogin").value_or(false),
+                    optBool(json, "startAtLoginOffered").value_or(false));
 }
 
 nlohmann::ordered_json Settings::toJson() const {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["locale"] = LocaleConverter::toJson(_locale);
     json["themeMode"] = toJsonText(_themeMode);
+    if (_startAtLogin) json["startAtLogin"] = true;
+    if (_startAtLoginOffered) json["startAtLoginOffered"] = true;
     return json;
 }
 
 std::size_t Settings::hash() const {
-    return HashBuilder("Settings").add(_locale).add(_themeMode).value();
+    return HashBuilder("Settings")
+        .add(_locale)
+        .add(_themeMode)
+        .add(_startAtLogin)
+        .add(_startAtLoginOffered)
+        .value();
 }
 
 std::string Settings::toString() const {
     return text_form::Builder("Settings")
         .field("locale", _locale)
         .field("themeMode", _themeMode)
+        .field("startAtLogin", _startAtLogin)
+        .field("startAtLoginOffered", _startAtLoginOffered)
         .str();
 }
 

@@ -10,7 +10,8 @@
 
 namespace talvora {
 
-// The operator's settings: interface language and theme mode.
+// The operator's settings: interface language, theme mode, and whether the assistant starts with
+// the desktop session (and whether that has been offered yet).
 class Settings {
 public:
     using IsDomainRecord = void;
@@ -18,21 +19,28 @@ public:
     struct Changes {
         std::optional<LanguageLocale> locale{};
         std::optional<ThemeMode> themeMode{};
+        std::optional<bool> startAtLogin{};
+        std::optional<bool> startAtLoginOffered{};
     };
 
     // English with the light theme: before anything is read and when nothing is stored.
     Settings();
-    Settings(LanguageLocale locale, ThemeMode themeMode);
+    Settings(LanguageLocale locale, ThemeMode themeMode, bool startAtLogin = false,
+             bool startAtLoginOffered = false);
 
     const LanguageLocale& locale() const { return _locale; }
     ThemeMode themeMode() const { return _themeMode; }
+    bool startAtLogin() const { return _startAtLogin; }
+    bool startAtLoginOffered() const { return _startAtLoginOffered; }
 
     Settings copyWith(const Changes& changes) const;
 
-    // Missing or null members take the defaults; a non-text "locale" or a "themeMode" other
-    // than "system", "light", "dark" raises JsonFieldError.
+    // Missing or null members take the defaults; a non-text "locale", a "themeMode" other
+    // than "system", "light", "dark" or a non-boolean "startAtLogin" or "startAtLoginOffered"
+    // raises JsonFieldError.
     static Settings fromJson(const nlohmann::json& json);
-    // Both keys, always: {"locale": "en", "themeMode": "light"}.
+    // "locale" and "themeMode" always; the two login keys only when true, so that a record
+    // without them keeps its stored form: {"locale": "en", "themeMode": "light"}.
     nlohmann::ordered_json toJson() const;
 
     std::size_t hash() const;
@@ -42,6 +50,8 @@ public:
 private:
     LanguageLocale _locale;
     ThemeMode _themeMode;
+    bool _startAtLogin;
+    bool _startAtLoginOffered;
 };
 
 }  // namespace talvora

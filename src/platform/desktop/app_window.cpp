@@ -8,6 +8,10 @@
 #include "core/failure.h"
 #include "core/failure_handler.h"
 
+#if defined(TALVORA_HAS_X11)
+#include "platform/desktop/x11_window_state.h"
+#endif
+
 namespace talvora {
 
 AppWindow::AppWindow(QObject* parent) : QObject(parent) {
@@ -154,6 +158,13 @@ void AppWindow::_notify(Call call) {
 }
 
 bool AppWindow::eventFilter(QObject* watched, QEvent* event) {
+#if defined(TALVORA_HAS_X11)
+    // Sent before the native window is mapped, each time: the window manager forgets the
+    // states of a window it unmapped.
+    if (watched == _window && event->type() == QEvent::Show && _options && _options->skipTaskbar) {
+        skipTaskbarAndPagerOnX11(_window);
+    }
+#endif
     if (watched == _window && event->type() == QEvent::WindowActivate) {
         _wasActive = true;
         _notify([](IWindowListener& listener) { listener.onWindowFocus(); });

@@ -76,6 +76,12 @@ public:
     virtual QString aiNoConnection() const = 0;
     virtual QString aiServiceError() const = 0;
     virtual QString aiUnreadableAnswer() const = 0;
+    // Starting with the session, and global keys the desktop keeps to itself.
+    virtual QString startAtLogin() const = 0;
+    virtual QString startAtLoginOffer() const = 0;
+    virtual QString yes() const = 0;
+    virtual QString notNow() const = 0;
+    virtual QString globalKeysUnavailable() const = 0;
 };
 
 // The text set of a locale by its language code; region and script are ignored. Any language

@@ -59,6 +59,11 @@ public:
     QString aiNoConnection() const override { return QStringLiteral("The service cannot be reached. Check the connection and try again."); }
     QString aiServiceError() const override { return QStringLiteral("The service could not complete the request. Try again later."); }
     QString aiUnreadableAnswer() const override { return QStringLiteral("The service sent an answer that cannot be read. Try again later."); }
+    QString startAtLogin() const override { return QStringLiteral("Start at login"); }
+    QString startAtLoginOffer() const override { return QStringLiteral("Start the assistant when you log in? It waits in the tray until Left Shift then Space."); }
+    QString yes() const override { return QStringLiteral("Yes"); }
+    QString notNow() const override { return QStringLiteral("Not now"); }
+    QString globalKeysUnavailable() const override { return QStringLiteral("This desktop does not let the assistant see Left Shift then Space. Bind the command talvora-assistant --toggle to a key in the desktop's keyboard settings."); }
 };
 
 }  // namespace talvora

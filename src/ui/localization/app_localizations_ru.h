@@ -60,6 +60,11 @@ public:
     QString aiNoConnection() const override { return QStringLiteral("Сервис недоступен. Проверьте подключение и повторите попытку."); }
     QString aiServiceError() const override { return QStringLiteral("Сервис не смог выполнить запрос. Попробуйте позже."); }
     QString aiUnreadableAnswer() const override { return QStringLiteral("Сервис прислал ответ, который не удаётся прочитать. Попробуйте позже."); }
+    QString startAtLogin() const override { return QStringLiteral("Запускать при входе в систему"); }
+    QString startAtLoginOffer() const override { return QStringLiteral("Запускать ассистент при входе в систему? Он будет ждать в трее до нажатия левого Shift и затем пробела."); }
+    QString yes() const override { return QStringLiteral("Да"); }
+    QString notNow() const override { return QStringLiteral("Не сейчас"); }
+    QString globalKeysUnavailable() const override { return QStringLiteral("Эта среда рабочего стола не даёт ассистенту видеть левый Shift и затем пробел. Назначьте команду talvora-assistant --toggle на клавишу в настройках клавиатуры среды."); }
 };
 
 }  // namespace talvora

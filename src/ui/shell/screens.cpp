@@ -50,7 +50,7 @@ QWidget* buildScreen(Screen screen) {
             if (auto repository = optionalService<IQuickResponseRepository>()) {
                 return new QuickResponsesScreen({blocs->quickResponsesBloc(), blocs->showItemBloc(),
                                                  blocs->gptCubit(), blocs->progressCubit(), repository,
-                                                 &blocs->livePaused()});
+                                                 &blocs->livePaused(), &blocs->settingsCubit()});
             }
             return unbuilt(screen, "the quick-response repository");
         case Screen::Settings:

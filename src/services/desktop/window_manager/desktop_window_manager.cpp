@@ -27,8 +27,10 @@ QCoro::Task<void> DesktopWindowManager::_setUpWindow(ObserverOrder order) {
     co_await _window->waitUntilReadyToShow(WindowOptions{}, [this, bounds, order] {
         _window->setBounds(bounds);
         _window->setFrameless();
-        _window->show();
-        _window->focus();
+        if (showWhenReady()) {
+            _window->show();
+            _window->focus();
+        }
         if (order == ObserverOrder::AfterShown) _addObserver();
     });
     if (order == ObserverOrder::BeforeReady) _addObserver();

@@ -22,6 +22,13 @@ public:
     virtual IAppWindow& window() = 0;
 
     void attachWindow(QWidget* root) { window().attach(root); }
+
+    // Whether the window shows itself once it is ready; a start into the tray turns it off.
+    void setShowWhenReady(bool show) { _showWhenReady = show; }
+    bool showWhenReady() const { return _showWhenReady; }
+
+private:
+    bool _showWhenReady = true;
 };
 
 }  // namespace talvora

@@ -33,6 +33,7 @@
 #include "ui/screens/quick_responses/row_delegate.h"
 #include "ui/screens/quick_responses/show_item_view.h"
 #include "ui/screens/quick_responses/tree_body.h"
+#include "ui/screens/quick_responses/start_at_login_offer_bar.h"
 #include "ui/splash/initial_splash_screen.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/custom_colors.h"
@@ -214,6 +215,7 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
     _firstTab = new QVBoxLayout(firstPage);
     _firstTab->setContentsMargins(0, 0, 0, 0);
     _firstTab->addWidget(new LibraryNoticeBar(_holders.quickResponses, _holders.progress));
+    if (_holders.settings) _firstTab->addWidget(new StartAtLoginOfferBar(*_holders.settings));
     _pages->addWidget(firstPage);
     _pages->addWidget(new GPTScreen(_holders.gpt));
     tabColumn->addLayout(_pages, 1);

@@ -18,6 +18,7 @@ class GPTCubit;
 class IQuickResponseRepository;
 class ProgressCubit;
 class QuickResponsesBloc;
+class SettingsCubit;
 class ShowItemBloc;
 class ShowItemView;
 
@@ -30,6 +31,8 @@ struct QuickResponsesHolders {
     std::shared_ptr<IQuickResponseRepository> repository;
     // Live updates paused; without it the top bar shows no indicator.
     Observable<bool>* livePaused = nullptr;
+    // Where the offer to start with the session is answered; without it there is no offer.
+    SettingsCubit* settings = nullptr;
 };
 
 // The first tab with the tree: the tree, or a message when the library has no list.

@@ -13,6 +13,7 @@
 #include "app/ai/gpt_cubit.h"
 #include "app/quick_responses/progress_cubit.h"
 #include "app/quick_responses/quick_responses_bloc.h"
+#include "app/settings/settings_cubit.h"
 #include "core/async.h"
 #include "services/desktop/update/i_update_service.h"
 #include "services/library/i_quick_response_repository.h"
@@ -22,6 +23,7 @@
 #include "ui/localization/follow_language.h"
 #include "ui/screens/settings/pick_language.h"
 #include "ui/widgets/circular_progress_indicator.h"
+#include "ui/widgets/custom_check_box.h"
 #include "ui/widgets/panel.h"
 #include "ui/widgets/window_frame_control.h"
 
@@ -64,6 +66,17 @@ SettingsScreen::SettingsScreen(Dependencies dependencies, QWidget* parent)
     _updateCategories = raised();
     _checkUpdate = raised();
     _logOut = raised();
+    if (_deps.settings.canStartAtLogin()) {
+        SettingsCubit& settings = _deps.settings;
+        _startAtLogin = new CustomCheckBox(settings.state().startAtLogin(), {},
+                                           [&settings](bool on) { settings.setStartAtLogin(on); });
+        column->addWidget(_startAtLogin, 0, Qt::AlignHCenter);
+        settings.listen(
+            this, [this](const Settings& state) { _startAtLogin->setValue(state.startAtLogin()); },
+            [](const Settings& previous, const Settings& next) {
+                return previous.startAtLogin() != next.startAtLogin();
+            });
+    }
     column->addStretch(1);
 
     connect(_updateCategories, &QPushButton::clicked, this, [this] { detach(_reloadLibrary()); });
@@ -78,6 +91,7 @@ SettingsScreen::SettingsScreen(Dependencies dependencies, QWidget* parent)
         _updateCategories->setText(texts.updateCategories());
         _checkUpdate->setText(texts.checkUpdate());
         _logOut->setText(texts.logOut());
+        if (_startAtLogin) _startAtLogin->setText(texts.startAtLogin());
         _showVersion();
     });
     if (!knownVersion()) {

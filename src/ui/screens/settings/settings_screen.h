@@ -21,9 +21,10 @@ class ProgressCubit;
 class QuickResponsesBloc;
 class SettingsCubit;
 class PickLanguage;
+class CustomCheckBox;
 
-// The settings page: the version, the language, reloading the library, the update check and
-// signing out. Reached from the library screen and left through the frame's back arrow.
+// The settings page: the version, the language, reloading the library, the update check,
+// signing out and starting with the session. Reached from the library screen and left through the frame's back arrow.
 class SettingsScreen : public SidePanelScreen {
     Q_OBJECT
 public:
@@ -46,6 +47,8 @@ public:
     QPushButton* updateCategoriesButton() const { return _updateCategories; }
     QPushButton* checkUpdateButton() const { return _checkUpdate; }
     QPushButton* logOutButton() const { return _logOut; }
+    // Only where the system can start the assistant with the session.
+    CustomCheckBox* startAtLoginBox() const { return _startAtLogin; }
 
 private:
     QCoro::Task<void> _reloadLibrary();
@@ -58,6 +61,7 @@ private:
     QPushButton* _updateCategories;
     QPushButton* _checkUpdate;
     QPushButton* _logOut;
+    CustomCheckBox* _startAtLogin = nullptr;
 };
 
 }  // namespace talvora
