@@ -81,7 +81,6 @@ const TextRow kTexts[] = {
         {"startAtLogin", &AppLocalizations::startAtLogin, u"Start at login", u"Iniciar ao entrar no sistema", u"Запускать при входе в систему"},
         {"startAtLoginOffer", &AppLocalizations::startAtLoginOffer, u"Start the assistant when you log in? It waits in the tray until Left Shift then Space.", u"Iniciar o assistente ao entrar no sistema? Ele espera na bandeja até Shift esquerdo e depois Espaço.", u"Запускать ассистент при входе в систему? Он будет ждать в трее до нажатия левого Shift и затем пробела."},
         {"yes", &AppLocalizations::yes, u"Yes", u"Sim", u"Да"},
-        {"notNow", &AppLocalizations::notNow, u"Not now", u"Agora não", u"Не сейчас"},
         {"globalKeysUnavailable", &AppLocalizations::globalKeysUnavailable, u"This desktop does not let the assistant see Left Shift then Space. Bind the command talvora-assistant --toggle to a key in the desktop's keyboard settings.", u"Este ambiente não deixa o assistente ver Shift esquerdo e depois Espaço. Associe o comando talvora-assistant --toggle a uma tecla nas configurações de teclado do ambiente.", u"Эта среда рабочего стола не даёт ассистенту видеть левый Shift и затем пробел. Назначьте команду talvora-assistant --toggle на клавишу в настройках клавиатуры среды."},
 };
 
@@ -95,7 +94,7 @@ TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
         EXPECT_EQ((pt.*row.text)(), QString::fromUtf16(row.pt));
         EXPECT_EQ((ru.*row.text)(), QString::fromUtf16(row.ru));
     }
-    EXPECT_EQ(std::size(kTexts), 56u);
+    EXPECT_EQ(std::size(kTexts), 55u);
 }
 
 TEST(AppLocalizations, TheTwoMixedAlphabetTextsKeepTheirForeignFirstLetter) {

@@ -80,7 +80,6 @@ public:
     virtual QString startAtLogin() const = 0;
     virtual QString startAtLoginOffer() const = 0;
     virtual QString yes() const = 0;
-    virtual QString notNow() const = 0;
     virtual QString globalKeysUnavailable() const = 0;
 };
 

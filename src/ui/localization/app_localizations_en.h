@@ -62,7 +62,6 @@ public:
     QString startAtLogin() const override { return QStringLiteral("Start at login"); }
     QString startAtLoginOffer() const override { return QStringLiteral("Start the assistant when you log in? It waits in the tray until Left Shift then Space."); }
     QString yes() const override { return QStringLiteral("Yes"); }
-    QString notNow() const override { return QStringLiteral("Not now"); }
     QString globalKeysUnavailable() const override { return QStringLiteral("This desktop does not let the assistant see Left Shift then Space. Bind the command talvora-assistant --toggle to a key in the desktop's keyboard settings."); }
 };
 

@@ -63,7 +63,6 @@ public:
     QString startAtLogin() const override { return QStringLiteral("Iniciar ao entrar no sistema"); }
     QString startAtLoginOffer() const override { return QStringLiteral("Iniciar o assistente ao entrar no sistema? Ele espera na bandeja até Shift esquerdo e depois Espaço."); }
     QString yes() const override { return QStringLiteral("Sim"); }
-    QString notNow() const override { return QStringLiteral("Agora não"); }
     QString globalKeysUnavailable() const override { return QStringLiteral("Este ambiente não deixa o assistente ver Shift esquerdo e depois Espaço. Associe o comando talvora-assistant --toggle a uma tecla nas configurações de teclado do ambiente."); }
 };
 

@@ -63,7 +63,6 @@ public:
     QString startAtLogin() const override { return QStringLiteral("Запускать при входе в систему"); }
     QString startAtLoginOffer() const override { return QStringLiteral("Запускать ассистент при входе в систему? Он будет ждать в трее до нажатия левого Shift и затем пробела."); }
     QString yes() const override { return QStringLiteral("Да"); }
-    QString notNow() const override { return QStringLiteral("Не сейчас"); }
     QString globalKeysUnavailable() const override { return QStringLiteral("Эта среда рабочего стола не даёт ассистенту видеть левый Shift и затем пробел. Назначьте команду talvora-assistant --toggle на клавишу в настройках клавиатуры среды."); }
 };
 
