@@ -237,7 +237,8 @@ int run(int argc, char** argv) {
     std::printf("5 ms tick late by (ms): median %.1f, p99 %.1f, max %.1f (%zu ticks)\n",
                 percentile(burst.lateness, 0.5), percentile(burst.lateness, 0.99),
                 percentile(burst.lateness, 1.0), burst.lateness.size());
-    std::printf("from the first edit until the last one is applied: %.2f s\n", burst.applied / 1000);
+    std::printf("from the first edit until the last one is applied: %.2f s\n",
+                burst.applied / 1000);
     std::printf("from the first edit until every write is on the disk: %.2f s\n",
                 burst.durable / 1000);
     std::printf("tree box after the burst: %.1f MB (%.2f copies), at most %.1f MB (%.2f copies)\n",
