@@ -221,15 +221,24 @@ int run(int argc, char** argv) {
 
     std::printf("one copy of the library in the tree box: %.1f MB\n", oneCopy / 1e6);
     std::printf("edits: %d, each in its own turn of the loop\n", kEdits);
-    std::printf("store calls per edit (ms): median %.3f, p99 %.3f, max %.3f\n",
+    const auto sum = [](const std::vector<double>& values) {
+        double total = 0;
+        for (double value : values) total += value;
+        return total / 1000;
+    };
+    std::printf("store calls per edit (ms): median %.3f, p99 %.3f, max %.3f; %.1f s in all\n",
                 percentile(burst.storeCalls, 0.5), percentile(burst.storeCalls, 0.99),
-                percentile(burst.storeCalls, 1.0));
-    std::printf("copying the lists and the search sequence per edit (ms): median %.1f, max %.1f\n",
-                percentile(burst.preparation, 0.5), percentile(burst.preparation, 1.0));
+                percentile(burst.storeCalls, 1.0), sum(burst.storeCalls));
+    std::printf(
+        "copying the lists and the search sequence per edit (ms): median %.1f, max %.1f; %.1f s "
+        "in all\n",
+        percentile(burst.preparation, 0.5), percentile(burst.preparation, 1.0),
+        sum(burst.preparation));
     std::printf("5 ms tick late by (ms): median %.1f, p99 %.1f, max %.1f (%zu ticks)\n",
                 percentile(burst.lateness, 0.5), percentile(burst.lateness, 0.99),
                 percentile(burst.lateness, 1.0), burst.lateness.size());
-    std::printf("from the first edit until the last one is applied: %.2f s\n", burst.applied / 1000);
+    std::printf("from the first edit until the last one is applied: %.2f s\n",
+                burst.applied / 1000);
     std::printf("from the first edit until every write is on the disk: %.2f s\n",
                 burst.durable / 1000);
     std::printf("tree box after the burst: %.1f MB (%.2f copies), at most %.1f MB (%.2f copies)\n",

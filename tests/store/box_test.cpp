@@ -197,7 +197,7 @@ TEST_F(BoxTest, ManyLiveEntriesKeepTheRatioFromCompacting) {
     EXPECT_EQ(*again.get(std::uint32_t{499}), Value(std::int64_t{499}));
 }
 
-TEST_F(BoxTest, DeadBytesBeyondTheLiveOnesCompactALargeValueWrittenAgain) {
+TEST_F(BoxTest, DeadBytesBeyondTheLiveOnesCompactALargeValueWrittenAgainWithoutAThirdCopy) {
     Box& box = store.openBox("sample");
     const std::string large(40 * 1024, 'x');
     box.put(std::uint32_t{0}, Value(large + "1"));
@@ -205,9 +205,22 @@ TEST_F(BoxTest, DeadBytesBeyondTheLiveOnesCompactALargeValueWrittenAgain) {
     box.put(std::uint32_t{0}, Value(large + "2"));
     EXPECT_EQ(dataBytes().size(), 2 * frame);  // dead as many bytes as live: not yet
 
-    box.put(std::uint32_t{0}, Value(large + "3"));
+    // The third copy is never written: the change goes straight into a compacted file, so a
+    // disk with room for little more than two copies takes it.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 2 * frame + 100;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    EXPECT_NO_THROW(box.put(std::uint32_t{0}, Value(large + "3")));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+
     EXPECT_EQ(dataBytes().size(), frame);
     EXPECT_EQ(box.fileBytes(), box.liveBytes());
+    EXPECT_EQ(box.deletedEntries(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(store.filesFor("sample").compaction));
     EXPECT_EQ(*reopen().get(std::uint32_t{0}), Value(large + "3"));
 }
 

@@ -3,7 +3,6 @@
 // a folder that went away made anew, nothing pending lost when the store goes.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -44,8 +43,10 @@ protected:
 
     std::unique_ptr<QuickResponseStore> open(WriteCoalescer::Timing timing = kSoon) {
         auto store = std::make_unique<QuickResponseStore>(
-            *boxes, CoalescedBox::Options{.timing = timing,
-                                          .faults = [this](const std::string& text) { faults.push_back(text); }});
+            *boxes,
+            CoalescedBox::Options{.timing = timing, .faults = [this](const std::string& text) {
+                                      faults.push_back(text);
+                                  }});
         test::await(store->init());
         return store;
     }
@@ -67,7 +68,8 @@ protected:
 TEST_F(LibraryStoreWritesTest, ABurstIsOneWriteOfItsLatestStateAndEachTaskEndsAfterIt) {
     auto store = open();
     std::vector<QCoro::Task<void>> writes;
-    for (int n = 1; n <= 30; ++n) writes.push_back(store->write(42, itemsNamed("edit-" + std::to_string(n))));
+    for (int n = 1; n <= 30; ++n)
+        writes.push_back(store->write(42, itemsNamed("edit-" + std::to_string(n))));
 
     // Reads see the latest state at once; the disk has seen nothing yet.
     EXPECT_EQ(test::await(store->read(42)), itemsNamed("edit-30"));

@@ -21,18 +21,22 @@ TEST(StartFailureWindow, TheMessageNamesTheFolderAndTheReason) {
         const char* locale;
         const char16_t* text;
     } cases[] = {
-        {{StartFailure::Kind::storeUnavailable, folder, "Permission denied"}, "en",
+        {{StartFailure::Kind::storeUnavailable, folder, "Permission denied"},
+         "en",
          u"Talvora Assistant cannot open its data in the folder \"/home/operator/Documents\": "
          u"Permission denied. Make the folder available, then start the assistant again."},
-        {{StartFailure::Kind::storeInUse, folder, ""}, "en",
+        {{StartFailure::Kind::storeInUse, folder, ""},
+         "en",
          u"Talvora Assistant cannot open its data in the folder \"/home/operator/Documents\": "
          u"another running copy of the assistant is using the folder. Make the folder available, "
          u"then start the assistant again."},
-        {{StartFailure::Kind::storeInUse, folder, ""}, "ru",
+        {{StartFailure::Kind::storeInUse, folder, ""},
+         "ru",
          u"Talvora Assistant не может открыть свои данные в папке «/home/operator/Documents»: её "
          u"использует другая запущенная копия ассистента. Сделайте папку доступной и запустите "
          u"ассистент снова."},
-        {{StartFailure::Kind::other, "", "window service refused"}, "pt",
+        {{StartFailure::Kind::other, "", "window service refused"},
+         "pt",
          u"O Talvora Assistant não conseguiu iniciar: window service refused"},
     };
     for (const auto& c : cases) {
@@ -43,8 +47,9 @@ TEST(StartFailureWindow, TheMessageNamesTheFolderAndTheReason) {
 
 TEST(StartFailureWindow, ClosingTheWindowEndsTheStartOnce) {
     int closings = 0;
-    showStartFailure({StartFailure::Kind::storeUnavailable, "/tmp/documents", "No space left on device"},
-                     [&closings] { ++closings; });
+    showStartFailure(
+        {StartFailure::Kind::storeUnavailable, "/tmp/documents", "No space left on device"},
+        [&closings] { ++closings; });
     QMessageBox* window = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top->objectName() == "startFailure") window = qobject_cast<QMessageBox*>(top);

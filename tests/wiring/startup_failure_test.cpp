@@ -7,15 +7,12 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "app/startup/assistant_controller.h"
 #include "app/startup/start_app_wrapper.h"
 #include "core/locator.h"
 #include "store/box/box_store.h"
@@ -52,16 +49,16 @@ Outcome startIn(const QTemporaryDir& home) {
     ServiceLocator registry("nix");
 
     Outcome outcome;
-    StartUpViews views{
-        .showRootView = [&outcome] { outcome.rootShown = true; },
-        .showStartFailure =
-            [&outcome](const StartFailure& failure, std::function<void()> closed) {
-                outcome.failure = failure;
-                outcome.close = std::move(closed);
-            }};
+    StartUpViews views{.showRootView = [&outcome] { outcome.rootShown = true; },
+                       .showStartFailure =
+                           [&outcome](const StartFailure& failure, std::function<void()> closed) {
+                               outcome.failure = failure;
+                               outcome.close = std::move(closed);
+                           }};
     test::LogCapture log;
-    test::await(startUp(registry, settings, views, [&outcome](int code) { outcome.exitCode = code; }),
-                30000);
+    test::await(
+        startUp(registry, settings, views, [&outcome](int code) { outcome.exitCode = code; }),
+        30000);
     return outcome;
 }
 
@@ -110,7 +107,8 @@ TEST(StartupFailureTest, AStoreThatCannotBeOpenedIsShownWithItsFolderAndEndsTheP
         ASSERT_TRUE(outcome.failure.has_value());
         EXPECT_EQ(outcome.failure->kind, c.kind);
         EXPECT_EQ(outcome.failure->folder, documents.string());
-        EXPECT_NE(outcome.failure->reason.find(c.reason), std::string::npos) << outcome.failure->reason;
+        EXPECT_NE(outcome.failure->reason.find(c.reason), std::string::npos)
+            << outcome.failure->reason;
         EXPECT_FALSE(outcome.exitCode.has_value());  // the window stays until it is closed
         outcome.close();
         EXPECT_EQ(outcome.exitCode, kStartFailureExitCode);

@@ -254,11 +254,19 @@ void Box::_writeChanges(std::vector<Change> changes) {
         if (isPut) changes[i].value.emplace();
     }
 
-    bool replaced = false;
+    // A change that would leave more dead bytes than live ones goes straight into a compacted
+    // file: the same bytes written as an append, and the file never holds a third copy.
+    const std::uint64_t liveAfter = liveBytes();
+    const std::uint64_t deadAfter = _end + buffer.size() - liveAfter;
+    const bool compacted = deadAfter > liveAfter && deadAfter >= kCompactionDeadBytes;
+    bool rewritten = false;
     try {
         if (_data.isDeleted()) {
             _replaceDeletedFiles(false);
-            replaced = true;
+            rewritten = true;
+        } else if (compacted) {
+            _rewrite(buffer, _end);
+            rewritten = true;
         } else {
             _data.writeAt(_end, buffer.data(), buffer.size());
             _data.sync();
@@ -280,7 +288,7 @@ void Box::_writeChanges(std::vector<Change> changes) {
         _highestIntKey = highestBefore;
         throw;
     }
-    if (!replaced) _end += buffer.size();
+    if (!rewritten) _end += buffer.size();
     _notify(changes);
     _compactIfNeeded();
 }
@@ -332,6 +340,10 @@ void Box::_compactIfNeeded() {
 void Box::compact() {
     _ensureOpen();
     if (_compacting || _deletedEntries == 0) return;
+    _rewrite({}, _end);
+}
+
+void Box::_rewrite(const std::vector<std::uint8_t>& fresh, std::uint64_t freshBase) {
     _compacting = true;
     struct Reset {
         bool& flag;
@@ -356,6 +368,13 @@ void Box::compact() {
             pending.clear();
         };
         for (const Entry* entry : live) {
+            if (entry->offset >= freshBase) {
+                // Not in the data file yet: its frame is in `fresh`.
+                flush();
+                target.writeAt(written, fresh.data() + (entry->offset - freshBase), entry->length);
+                written += entry->length;
+                continue;
+            }
             std::uint64_t copied = 0;
             while (copied < entry->length) {
                 const auto want =

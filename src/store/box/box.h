@@ -47,8 +47,9 @@ public:
     // ...and they are more than this share of the live ones.
     static constexpr double kCompactionRatio = 0.15;
     // It also runs when the dead frames take more bytes than the live ones and at least this
-    // many: a few large values written again and again (a library) keep the file under about
-    // twice their size, while small boxes are not rewritten for a few bytes.
+    // many: a few large values written again and again (a library) keep the file at most twice
+    // their size, while small boxes are not rewritten for a few bytes. A change that would get
+    // there is written into the compacted file at once instead of being appended first.
     static constexpr std::uint64_t kCompactionDeadBytes = 64 * 1024;
 
     // `name` in lower case.
@@ -117,6 +118,10 @@ private:
     void _writeChanges(std::vector<Change> changes);
     void _encodeFrame(std::vector<std::uint8_t>& buffer, const Change& change) const;
     void _compactIfNeeded();
+    // Writes the live frames in file order into the compaction file and renames it over the data
+    // file. Entries at offsets from `freshBase` on are not in the data file yet: their frames
+    // are in `fresh`, at their offset less `freshBase`.
+    void _rewrite(const std::vector<std::uint8_t>& fresh, std::uint64_t freshBase);
     // The data file was deleted while open (its folder removed, say): makes the folder, the
     // lock and a data file anew and writes the whole content into it (none when `empty`).
     void _replaceDeletedFiles(bool empty);
