@@ -126,10 +126,12 @@ TEST_F(SignInScreenTest, AHungSignInGivesTheFormBackSayingSoInTheLanguageInForce
     _session->silent = true;
     _mountSignIn();
     _app->setLocale("pt");
-    AuthBody* first = _waitForForm();
+    QPointer<AuthBody> first = _waitForForm();
 
     first->logInButton()->click();
-    AuthBody* second = _waitForForm(first);
+    // A new form replaces the first; its address may be the old one's, so the pointer decides.
+    ASSERT_TRUE(test::spinUntil([&] { return first.isNull(); }));
+    AuthBody* second = _waitForForm();
 
     EXPECT_TRUE(second->networkError()->isVisible());
     EXPECT_EQ(second->networkError()->text(), QStringLiteral("o serviço não respondeu"));
