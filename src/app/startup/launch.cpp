@@ -1,6 +1,7 @@
 #include "app/startup/launch.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -80,6 +81,8 @@ Launch Launch::prepare(int argc, char** argv, const std::string& version) {
 }
 
 void Launch::serve(ServiceLocator& registry) {
+    // The menu entry's name: Wayland compositors and the desktop portal know the program by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.talvora.Assistant"));
     registerSessionServices(registry);
     _stop = std::make_unique<CleanStop>(registry, box::boxStore());
     _stop->install();
