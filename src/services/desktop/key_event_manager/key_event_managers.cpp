@@ -59,8 +59,8 @@ KeyEventManagerLinux::KeyEventManagerLinux(SourceFactory makeSource,
       _wayland(waylandSession) {}
 
 bool KeyEventManagerLinux::isWaylandSession() {
-    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           qgetenv("XDG_SESSION_TYPE") == QByteArrayLiteral("wayland");
+    // Set in every Wayland session, also for programs that run through XWayland.
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 QCoro::Task<void> KeyEventManagerLinux::init() {
