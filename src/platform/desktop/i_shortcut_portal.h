@@ -14,7 +14,7 @@ public:
     struct Shortcut {
         std::string id;
         std::string description;
-        // In the shortcut text of the XDG shortcuts specification, e.g. "SHIFT+space"; the
+        // In the XDG shortcut text (the portal's own), e.g. "SHIFT+space"; the
         // desktop may let the operator choose another.
         std::string preferredTrigger;
     };

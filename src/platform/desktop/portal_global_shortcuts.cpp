@@ -104,7 +104,7 @@ void PortalGlobalShortcuts::_createSession() {
                      return;
                  }
                  const QVariant handle = results.value(QStringLiteral("session_handle"));
-                 // An object path in the specification, a string in older portals.
+                 // An object path in the portal's documentation, a string in older portals.
                  const QString session = handle.canConvert<QDBusObjectPath>()
                                              ? handle.value<QDBusObjectPath>().path()
                                              : handle.toString();
