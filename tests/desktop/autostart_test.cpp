@@ -77,7 +77,7 @@ TEST_F(XdgAutostartTest, AFolderThatCannotBeMadeIsAFailure) {
     EXPECT_FALSE(blocked.isEnabled());
 }
 
-TEST(XdgAutostartExec, TheProgramIsQuotedAndEscapedAsTheSpecificationAsks) {
+TEST(XdgAutostartExec, TheProgramIsQuotedAndEscapedAsTheDesktopEntryFormatAsks) {
     const struct {
         const char* program;
         const char* exec;

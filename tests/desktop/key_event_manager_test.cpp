@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "desktop_fakes.h"
 #include "platform/desktop/fakes/fake_global_key_source.h"
+#include "platform/desktop/fakes/fake_shortcut_portal.h"
 #include "services/desktop/key_event_manager/key_event_manager_linux.h"
 #include "services/desktop/key_event_manager/key_event_manager_macos.h"
 #include "services/desktop/key_event_manager/key_event_manager_windows.h"
@@ -110,6 +111,55 @@ TEST_F(KeyEventManagerTest, MacosRefusedRegistrationSkipsTheRestAndIsNoFailure) 
     KeyEventManagerMacos keys(shortcuts, test::lookupOf<IWindowManager>(windows));
     EXPECT_NO_THROW(test::await(keys.init()));
     EXPECT_TRUE(shortcuts->registered.empty());
+}
+
+class WaylandKeysTest : public KeyEventManagerTest {
+protected:
+    KeyEventManagerLinux::PortalFactory portalFactory() {
+        return [this] {
+            auto made = std::make_unique<FakeShortcutPortal>();
+            portal = made.get();
+            return made;
+        };
+    }
+    FakeShortcutPortal* portal = nullptr;
+};
+
+TEST_F(WaylandKeysTest, TheGrantedPortalShortcutShowsTheWindowAndTheX11SourceIsNotUsed) {
+    KeyEventManagerLinux keys(factory(), test::lookupOf<IWindowManager>(windows), portalFactory(), true);
+    test::LogCapture log;
+    test::await(keys.init());
+    EXPECT_EQ(source, nullptr);
+    ASSERT_NE(portal, nullptr);
+    EXPECT_EQ(portal->shortcut.preferredTrigger, "SHIFT+space");
+
+    portal->answer(IShortcutPortal::Outcome::granted);
+    EXPECT_FALSE(keys.needsKeyBinding());
+    portal->press();
+    EXPECT_EQ(window.calls(), (std::vector<std::string>{"show"}));
+    EXPECT_TRUE(log.contains("registered with the desktop portal"));
+}
+
+TEST_F(WaylandKeysTest, ARefusedOrMissingPortalAsksForAKeyBindingInOneLogLine) {
+    for (const auto outcome : {IShortcutPortal::Outcome::refused, IShortcutPortal::Outcome::unavailable}) {
+        KeyEventManagerLinux keys(factory(), test::lookupOf<IWindowManager>(windows), portalFactory(), true);
+        test::LogCapture log;
+        test::await(keys.init());
+        EXPECT_FALSE(keys.needsKeyBinding()) << "decided before the desktop answered";
+        portal->answer(outcome, "no shortcuts here");
+        EXPECT_TRUE(keys.needsKeyBinding());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines().front().find("no shortcuts here"), std::string::npos);
+        EXPECT_NE(log.lines().front().find("talvora-assistant --toggle"), std::string::npos);
+    }
+}
+
+TEST_F(WaylandKeysTest, OnX11ThePortalIsNotAsked) {
+    KeyEventManagerLinux keys(factory(), test::lookupOf<IWindowManager>(windows), portalFactory(), false);
+    test::await(keys.init());
+    EXPECT_EQ(portal, nullptr);
+    ASSERT_NE(source, nullptr);
+    EXPECT_FALSE(keys.needsKeyBinding());
 }
 
 }  // namespace

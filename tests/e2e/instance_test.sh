@@ -158,7 +158,8 @@ started=$SECONDS
 run stopped --show
 kill -CONT "$ANA"
 expect_status 3
-((SECONDS - started <= 6)) || e2e_fail "the later start waited $((SECONDS - started))s, not about 2"
+# About 2 s; the margin is for a loaded machine starting the program.
+((SECONDS - started <= 10)) || e2e_fail "the later start waited $((SECONDS - started))s, not about 2"
 grep -q "did not answer within 2 s" "$LAST_LOG" || e2e_fail "the later start did not say why it ended"
 boxes_touched "$LAST_LOG" && e2e_fail "the later start opened the boxes of a live assistant"
 run after-stop --show

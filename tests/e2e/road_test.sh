@@ -43,6 +43,8 @@ LOG_IN="420 453"
 SETTINGS_BUTTON="466 50"
 SETTINGS_PICKER="290 111"
 LOG_OUT="290 222"
+OFFER_YES="416 181"             # the first sign-in's offer to start at login, above the tree
+SEARCH_FIELD="200 50"
 PANEL="553x728+14+14"          # the left panel of the sign-in and settings screens
 # The sign-in form's language picker and the row of its link, check box and button: texts only,
 # none of the fields, whose focus can move when the language list closes.
@@ -273,6 +275,22 @@ e2e_expect 30 "a sign-in request reaching the stand-in service" more_sign_ins_th
 grep "POST /v1/tokens" "$E2E_OUT/devserver.log" | tail -1 | grep -q " 200$" ||
   e2e_fail "the stand-in service refused the sign-in"
 e2e_expect 90 "the library loading into the tree" logged "Already initialized, showing tree view"
+# The first sign-in offers to start with the session, once: Yes writes the login start entry,
+# which starts this program into the tray, and the offer goes away.
+AUTOSTART="$XDG_CONFIG_HOME/autostart/com.talvora.Assistant.desktop"
+[[ -e "$AUTOSTART" ]] && e2e_fail "a login start entry exists before it was asked for"
+park
+settle offer "$LIST"
+mark "click on the offer's Yes"
+point $OFFER_YES
+# Away at once: the rows move up under this place when the offer goes.
+xdotool click 1 mousemove 1900 1060
+e2e_expect 20 "the login start entry being written" test -f "$AUTOSTART"
+grep -qx "Exec=$BIN/talvora-assistant --hide" "$AUTOSTART" ||
+  e2e_fail "the login start entry runs: $(grep '^Exec=' "$AUTOSTART")"
+e2e_expect 20 "the offer going away" crop_differs offer-answered "$LIST" offer
+# Should a row have taken the focus as it moved under the pointer, the search field takes it back.
+click_at $SEARCH_FIELD
 park
 settle tree-signed-in "$LIST"
 lists=$(api "$API/v1/quickResponseLists" | jq '.data | length')

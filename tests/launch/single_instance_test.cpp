@@ -65,6 +65,13 @@ TEST_F(SingleInstanceTest, LockIsHeldByOneHolderUntilItGoes) {
     EXPECT_FALSE(InstanceLock::tryAcquire(address).has_value());
     first.reset();
     EXPECT_TRUE(InstanceLock::tryAcquire(address).has_value());
+
+    // Without a runtime folder to keep it in there is no lock to take, and the caller is told.
+    EXPECT_THROW(InstanceLock::tryAcquire(InstanceAddress::forBoxes("", "/home/ana/Documents")),
+                 std::exception);
+    EXPECT_THROW(InstanceLock::tryAcquire(
+                     InstanceAddress::forBoxes(runtime.path() + "/missing", "/home/ana/Documents")),
+                 std::exception);
 }
 
 TEST_F(SingleInstanceTest, ServerCarriesOutEachCommandAndAnswers) {

@@ -6,6 +6,7 @@
 
 #include "app/auth/empty.h"
 #include "platform/desktop/fakes/fake_autostart.h"
+#include "services/desktop/key_event_manager/i_key_event_manager.h"
 #include "services/desktop/update/i_update_service.h"
 #include "services/navigation/navigation_service.h"
 #include "ui/screens/settings/pick_language.h"
@@ -31,8 +32,8 @@ class SettingsScreenTest : public test::ScreenFixture {
 protected:
     SettingsScreenTest() { _session->stored = test::FakeSession::token(); }
 
-    SettingsScreen* _mountSettings() {
-        _screen = _mount<SettingsScreen>([this](BlocWrapper& blocs) {
+    SettingsScreen* _mountSettings(std::shared_ptr<IKeyEventManager> keys = nullptr) {
+        _screen = _mount<SettingsScreen>([this, keys](BlocWrapper& blocs) {
             return new SettingsScreen({
                 .settings = blocs.settingsCubit(),
                 .gpt = blocs.gptCubit(),
@@ -42,6 +43,7 @@ protected:
                 .session = _session,
                 .updates = _updates,
                 .navigation = std::make_shared<NavigationService>(),
+                .keys = keys,
             });
         });
         // Signed in, the library and the bots loaded once.
@@ -105,9 +107,10 @@ TEST_F(SettingsScreenTest, CheckUpdateAsksForAVisibleCheckAndLogOutEndsTheSessio
     EXPECT_EQ(_session->signOuts, 1);
 }
 
-TEST_F(SettingsScreenTest, StartAtLoginIsOfferedOnlyWhereTheSystemHasIt) {
+TEST_F(SettingsScreenTest, StartAtLoginAndTheKeyNoticeOnlyWhereTheyApply) {
     _mountSettings();
     EXPECT_EQ(_screen->startAtLoginBox(), nullptr);
+    EXPECT_EQ(_screen->keyBindingNotice(), nullptr);
 }
 
 TEST_F(SettingsScreenTest, StartAtLoginBelowTheItemsWritesTheEntryAndFollowsTheLanguage) {
@@ -129,6 +132,23 @@ TEST_F(SettingsScreenTest, StartAtLoginBelowTheItemsWritesTheEntryAndFollowsTheL
 
     emit _screen->languagePicker()->activated(_screen->languagePicker()->findData("ru"));
     ASSERT_TRUE(test::spinUntil([&] { return box->text() == QString::fromUtf8("Запускать при входе в систему"); }));
+}
+
+class KeysToBind final : public IKeyEventManager {
+public:
+    QCoro::Task<void> init() override { co_return; }
+    bool needsKeyBinding() const override { return true; }
+};
+
+TEST_F(SettingsScreenTest, WhereTheDesktopKeepsTheKeysTheScreenSaysWhatToBind) {
+    _mountSettings(std::make_shared<KeysToBind>());
+    ASSERT_NE(_screen->keyBindingNotice(), nullptr);
+    EXPECT_TRUE(_screen->keyBindingNotice()->text().contains("talvora-assistant --toggle"));
+    emit _screen->languagePicker()->activated(_screen->languagePicker()->findData("pt"));
+    ASSERT_TRUE(test::spinUntil([&] {
+        return _screen->keyBindingNotice()->text().startsWith(QString::fromUtf8("Este ambiente"));
+    }));
+    EXPECT_TRUE(_screen->keyBindingNotice()->text().contains("talvora-assistant --toggle"));
 }
 
 class StartAtLoginOfferTest : public test::ScreenFixture {

@@ -1,6 +1,7 @@
 #include "app/startup/launch.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -65,7 +66,15 @@ Launch Launch::prepare(int argc, char** argv, const std::string& version) {
         return launch;
     }
     const InstanceAddress address = InstanceAddress::ofThisUser();
-    launch._lock = InstanceLock::tryAcquire(address);
+    try {
+        launch._lock = InstanceLock::tryAcquire(address);
+    } catch (const std::exception& failure) {
+        // No runtime folder to use: start alone, as before there was a single instance.
+        print(stderr, QStringLiteral("talvora-assistant: cannot check for a running assistant (") +
+                          QString::fromLocal8Bit(failure.what()) + QStringLiteral(")\n"));
+        if (line.command == InstanceCommand::quit) launch._exitCode = exit_code::failed;
+        return launch;
+    }
     if (!launch._lock) {
         launch._exitCode = handOver(argc, argv, address, line.command);
         return launch;
@@ -80,6 +89,8 @@ Launch Launch::prepare(int argc, char** argv, const std::string& version) {
 }
 
 void Launch::serve(ServiceLocator& registry) {
+    // The menu entry's name: Wayland compositors and the desktop portal know the program by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.talvora.Assistant"));
     registerSessionServices(registry);
     _stop = std::make_unique<CleanStop>(registry, box::boxStore());
     _stop->install();

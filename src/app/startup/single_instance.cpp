@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <stdexcept>
+
 #include "core/logger.h"
 #include "store/box/box_error.h"
 
@@ -19,6 +21,7 @@ constexpr const char* kAnswered = "talvoraAnswered";
 
 InstanceAddress InstanceAddress::forBoxes(const QString& runtimeFolder,
                                           const QString& boxesFolder) {
+    if (runtimeFolder.isEmpty()) return {};
     const QByteArray boxes = QDir::cleanPath(QDir(boxesFolder).absolutePath()).toUtf8();
     const QString tag = QString::fromLatin1(
         QCryptographicHash::hash(boxes, QCryptographicHash::Sha256).toHex().left(16));
@@ -40,6 +43,7 @@ InstanceAddress InstanceAddress::ofThisUser() {
 }
 
 std::optional<InstanceLock> InstanceLock::tryAcquire(const InstanceAddress& address) {
+    if (address.lockPath.isEmpty()) throw std::runtime_error("the user has no runtime folder");
     try {
         return InstanceLock(box::LockFile(address.lockPath.toStdString()));
     } catch (const box::BoxLockedError&) {

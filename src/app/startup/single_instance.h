@@ -20,7 +20,8 @@ namespace talvora {
 // folder (private to the user), named after the boxes' folder, so that two home folders side by
 // side never meet either.
 struct InstanceAddress {
-    QString serverName;  // a path on Unix, a pipe name on Windows
+    // A path on Unix, a pipe name on Windows; both empty without a runtime folder.
+    QString serverName;
     QString lockPath;
 
     static InstanceAddress forBoxes(const QString& runtimeFolder, const QString& boxesFolder);
@@ -32,7 +33,8 @@ struct InstanceAddress {
 // any way, so a socket left behind by a crash is known to be stale.
 class InstanceLock {
 public:
-    // Empty when another process of this user holds it.
+    // Empty when another process of this user holds it; raises when it cannot be made (no
+    // runtime folder, or one that cannot be written).
     static std::optional<InstanceLock> tryAcquire(const InstanceAddress& address);
 
 private:

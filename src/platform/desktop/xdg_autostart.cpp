@@ -19,7 +19,7 @@ QString readResource(const QString& path) {
 }
 
 // The program as one argument of an Exec key: quoted when it needs to be, then escaped as a
-// string value, with % doubled (desktop entry specification, "The Exec key").
+// string value, with % doubled (the freedesktop desktop entry format, "The Exec key").
 QString execArgument(const QString& program) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+-]+$"));
     QString argument = program;

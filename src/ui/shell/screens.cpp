@@ -5,6 +5,7 @@
 #include "app/wiring/bloc_wrapper.h"
 #include "core/locator.h"
 #include "core/logger.h"
+#include "services/desktop/key_event_manager/i_key_event_manager.h"
 #include "services/desktop/update/i_update_service.h"
 #include "services/library/i_quick_response_repository.h"
 #include "services/navigation/navigation_service.h"
@@ -64,6 +65,7 @@ QWidget* buildScreen(Screen screen) {
                     .session = optionalService<IAuthorizationRepository>(),
                     .updates = optionalService<IUpdateService>(),
                     .navigation = optionalService<NavigationService>(),
+                    .keys = optionalService<IKeyEventManager>(),
                 });
             }
             return unbuilt(screen, "the quick-response repository");

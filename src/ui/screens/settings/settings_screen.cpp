@@ -15,6 +15,7 @@
 #include "app/quick_responses/quick_responses_bloc.h"
 #include "app/settings/settings_cubit.h"
 #include "core/async.h"
+#include "services/desktop/key_event_manager/i_key_event_manager.h"
 #include "services/desktop/update/i_update_service.h"
 #include "services/library/i_quick_response_repository.h"
 #include "services/navigation/navigation_service.h"
@@ -77,6 +78,16 @@ SettingsScreen::SettingsScreen(Dependencies dependencies, QWidget* parent)
                 return previous.startAtLogin() != next.startAtLogin();
             });
     }
+    if (_deps.keys && _deps.keys->needsKeyBinding()) {
+        _keyBinding = new QLabel;
+        _keyBinding->setTextFormat(Qt::PlainText);
+        _keyBinding->setWordWrap(true);
+        _keyBinding->setAlignment(Qt::AlignCenter);
+        // The command can be copied from here.
+        _keyBinding->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        _keyBinding->setContentsMargins(24, 0, 24, 0);
+        column->addWidget(_keyBinding);
+    }
     column->addStretch(1);
 
     connect(_updateCategories, &QPushButton::clicked, this, [this] { detach(_reloadLibrary()); });
@@ -92,6 +103,7 @@ SettingsScreen::SettingsScreen(Dependencies dependencies, QWidget* parent)
         _checkUpdate->setText(texts.checkUpdate());
         _logOut->setText(texts.logOut());
         if (_startAtLogin) _startAtLogin->setText(texts.startAtLogin());
+        if (_keyBinding) _keyBinding->setText(texts.globalKeysUnavailable());
         _showVersion();
     });
     if (!knownVersion()) {

@@ -14,6 +14,7 @@ namespace talvora {
 
 class GPTCubit;
 class IAuthorizationRepository;
+class IKeyEventManager;
 class IQuickResponseRepository;
 class IUpdateService;
 class NavigationService;
@@ -37,6 +38,8 @@ public:
         std::shared_ptr<IAuthorizationRepository> session;
         std::shared_ptr<IUpdateService> updates;  // none: the check does nothing
         std::shared_ptr<NavigationService> navigation;
+        // Says whether the operator must bind the window to a key themselves; none: never.
+        std::shared_ptr<IKeyEventManager> keys = nullptr;
     };
 
     explicit SettingsScreen(Dependencies dependencies, QWidget* parent = nullptr);
@@ -49,6 +52,8 @@ public:
     QPushButton* logOutButton() const { return _logOut; }
     // Only where the system can start the assistant with the session.
     CustomCheckBox* startAtLoginBox() const { return _startAtLogin; }
+    // Only where the desktop keeps the global keys to itself.
+    QLabel* keyBindingNotice() const { return _keyBinding; }
 
 private:
     QCoro::Task<void> _reloadLibrary();
@@ -62,6 +67,7 @@ private:
     QPushButton* _checkUpdate;
     QPushButton* _logOut;
     CustomCheckBox* _startAtLogin = nullptr;
+    QLabel* _keyBinding = nullptr;
 };
 
 }  // namespace talvora
