@@ -40,32 +40,33 @@ TEST_F(BlocWrapperTest, StoredSessionLoadsTheLibraryAndTheBotsOnce) {
     _session->stored = test::FakeSession::token();
     auto wrapper = _mount();
 
-    ASSERT_TRUE(test::spinUntil([&] { return !_progress.empty() && _licenceRequests() == 1; }));
+    ASSERT_TRUE(test::spinUntil([&] { return _progress.size() == 2 && _licenceRequests() == 1; }));
     test::drainEvents();
 
     EXPECT_EQ(_successes(), 1);
     EXPECT_EQ(_library->loadings, 1);
     EXPECT_EQ(_licenceRequests(), 1u);
     ASSERT_EQ(_gptCubits.size(), 1u);
-    // The download's counters reach the progress holder unchanged.
-    EXPECT_EQ(_progress, std::vector<DownloadProgress>{kReported});
+    // The sign-in's reset is told even though it equals the zeros of creation; the download's
+    // counters then reach the progress holder unchanged.
+    EXPECT_EQ(_progress, (std::vector<DownloadProgress>{kZero, kReported}));
     EXPECT_EQ(wrapper->progressCubit().state(), kReported);
 }
 
 TEST_F(BlocWrapperTest, SigningInAgainAfterASignOutResetsTheProgressFirst) {
     _session->stored = test::FakeSession::token();
     auto wrapper = _mount();
-    ASSERT_TRUE(test::spinUntil([&] { return _progress.size() == 1; }));
+    ASSERT_TRUE(test::spinUntil([&] { return _progress.size() == 2; }));
 
     test::await(_session->removeToken());
     ASSERT_TRUE(test::spinUntil([&] { return _authStates.back()->is<Empty>(); }));
     EXPECT_EQ(wrapper->progressCubit().state(), kReported);  // kept until the next sign-in
 
     wrapper->authBloc().login("operator@talvora.test", "secret", false);
-    ASSERT_TRUE(test::spinUntil([&] { return _progress.size() == 3 && _licenceRequests() == 2; }));
+    ASSERT_TRUE(test::spinUntil([&] { return _progress.size() == 4 && _licenceRequests() == 2; }));
     test::drainEvents();
 
-    EXPECT_EQ(_progress, (std::vector<DownloadProgress>{kReported, kZero, kReported}));
+    EXPECT_EQ(_progress, (std::vector<DownloadProgress>{kZero, kReported, kZero, kReported}));
     EXPECT_EQ(_successes(), 2);
     EXPECT_EQ(_library->loadings, 2);
     EXPECT_EQ(_licenceRequests(), 2u);
@@ -91,13 +92,14 @@ TEST_F(BlocWrapperTest, EmptyAndAuthReadTriggerNothing) {
 TEST_F(BlocWrapperTest, ReloadingTheLibraryResetsTheProgressBeforeTheNewDownload) {
     _session->stored = test::FakeSession::token();
     auto wrapper = _mount();
-    ASSERT_TRUE(test::spinUntil([&] { return _progress.size() == 1; }));
+    ASSERT_TRUE(test::spinUntil([&] { return _progress.size() == 2; }));
     _library->reported = DownloadProgress(12, 1, 7, 2);
 
     wrapper->quickResponsesBloc().add(QuickResponseUpdateEvent{});
-    ASSERT_TRUE(test::spinUntil([&] { return _progress.size() == 3; }));
+    ASSERT_TRUE(test::spinUntil([&] { return _progress.size() == 4; }));
 
-    EXPECT_EQ(_progress, (std::vector<DownloadProgress>{kReported, kZero, DownloadProgress(12, 1, 7, 2)}));
+    EXPECT_EQ(_progress,
+              (std::vector<DownloadProgress>{kZero, kReported, kZero, DownloadProgress(12, 1, 7, 2)}));
 }
 
 TEST_F(BlocWrapperTest, HoldersAreMadeOnceAtFirstLookupAndClosedWithTheWrapper) {
