@@ -84,6 +84,8 @@ public:
         if (!co_await std::move(removed)) printToLog(failed);
     }
 
+    void close() override { _box.reset(); }
+
 protected:
     RecordListStore(box::BoxStore& boxes, std::string boxName, std::string logName,
                     Adapters adapters, CoalescedBox::Options options)

@@ -8,6 +8,8 @@
 #include "core/logger.h"
 #include "services/push/i_pusher_service.h"
 #include "store/box/box_store.h"
+#include "store/quick_resp_store/i_quick_response_store.h"
+#include "store/quick_responses_tree_store/i_quick_responses_tree_store.h"
 
 namespace talvora {
 
@@ -47,6 +49,10 @@ void CleanStop::request() {
 }
 
 void CleanStop::_finish() {
+    // The library boxes belong to their stores' writers, not to the box store.
+    if (_registry.isRegistered<IQuickResponsesTreeStore>())
+        _registry.get<IQuickResponsesTreeStore>()->close();
+    if (_registry.isRegistered<IQuickResponseStore>()) _registry.get<IQuickResponseStore>()->close();
     _boxes.closeAll();
     printToLog("Stopped");
     _exit(0);

@@ -31,6 +31,8 @@ public:
 
     // Deletes the key; a failure is logged, not raised.
     virtual QCoro::Task<void> clear(std::int64_t key) = 0;
+    // Writes what is pending and closes the box, so a stopping process leaves no lock behind.
+    virtual void close() {}
 };
 
 }  // namespace talvora
