@@ -44,8 +44,10 @@ void MiniPusherServer::sendToAll(const nlohmann::json& message) {
     for (QWebSocket* socket : _clients) socket->sendTextMessage(QString::fromStdString(message.dump()));
 }
 
-void MiniPusherServer::closeAll(QWebSocketProtocol::CloseCode code) {
-    for (QWebSocket* socket : std::vector<QWebSocket*>(_clients)) socket->close(code);
+void MiniPusherServer::closeAll(int code) {
+    for (QWebSocket* socket : std::vector<QWebSocket*>(_clients)) {
+        socket->close(QWebSocketProtocol::CloseCode(code));
+    }
 }
 
 std::vector<nlohmann::json> MiniPusherServer::receivedEvents(const std::string& event) const {

@@ -31,7 +31,8 @@ public:
     std::string lastSocketId;
 
     void sendToAll(const nlohmann::json& message);
-    void closeAll(QWebSocketProtocol::CloseCode code);
+    // A plain number: the service's own codes (4000 and up) are no valid CloseCode value.
+    void closeAll(int code);
     std::vector<nlohmann::json> receivedEvents(const std::string& event) const;
 
 private:

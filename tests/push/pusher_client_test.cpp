@@ -97,18 +97,18 @@ TEST(PusherClient, ConnectsSubscribesAndDeliversBoundEvents) {
 
 TEST(PusherClient, ReconnectsByCloseCodeAndResubscribesWithANewSignature) {
     struct Case {
-        QWebSocketProtocol::CloseCode code;
+        int code;
         bool reconnects;
     };
     const Case cases[] = {
         {QWebSocketProtocol::CloseCodeNormal, true},
-        {QWebSocketProtocol::CloseCode(4200), true},
-        {QWebSocketProtocol::CloseCode(4100), true},
-        {QWebSocketProtocol::CloseCode(4001), false},
-        {QWebSocketProtocol::CloseCode(4301), false},
+        {4200, true},
+        {4100, true},
+        {4001, false},
+        {4301, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.code));
+        SCOPED_TRACE(c.code);
         MiniPusherServer server;
         Fixture f(server, optionsFor(server));
         test::await(f.client->connect());
