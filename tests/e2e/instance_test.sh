@@ -9,23 +9,13 @@ set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.sh"
 
-BIN=$(cd "${1:?bin dir}" && pwd)
-mkdir -p "${2:?output dir}"
-export E2E_OUT=$(cd "$2" && pwd)
+e2e_args "$@"
 e2e_require Xvfb openbox xdotool xdpyinfo xwininfo xprop xev import dbus-run-session timeout
 [[ -x "$BIN/talvora-assistant" ]] || { echo "e2e: talvora-assistant not built, skipping"; exit 77; }
 
 # A private session bus, and where possible a private network, so that nothing here meets the
 # user's own session or a stand-in service someone else runs.
-if [[ -z "${E2E_INSIDE:-}" ]]; then
-  export E2E_INSIDE=1
-  trap - EXIT ERR
-  if command -v unshare >/dev/null && command -v ip >/dev/null && unshare -rn true 2>/dev/null; then
-    exec unshare -rn bash -c 'ip link set lo up && exec dbus-run-session -- bash "$@"' \
-      instance "$HERE/instance_test.sh" "$BIN" "$E2E_OUT"
-  fi
-  exec dbus-run-session -- bash "$HERE/instance_test.sh" "$BIN" "$E2E_OUT"
-fi
+e2e_private_session instance "$HERE/instance_test.sh"
 
 rm -f "$E2E_OUT"/*.png "$E2E_OUT"/*.log
 WORK=$(mktemp -d)
@@ -169,8 +159,9 @@ expect_status 0
 e2e_step "quit"
 run quit --quit
 expect_status 0
-# --quit returns once the assistant has ended.
-e2e_ended "$ANA" || e2e_fail "--quit returned while the assistant still runs"
+# --quit returns once the assistant's connection has closed, which the kernel does while the
+# process ends; its last threads may take a moment more to be gone.
+e2e_expect 2 "the assistant ending after --quit returned" e2e_ended "$ANA"
 expect_clean_end "$ANA" "$E2E_OUT/ana.log"
 [[ -z "$(sockets)" ]] || e2e_fail "the socket stayed after --quit"
 

@@ -31,6 +31,28 @@ e2e_fail() {
   exit 1
 }
 
+# The two arguments every end-to-end script takes: sets BIN and exports E2E_OUT, both absolute.
+e2e_args() {
+  BIN=$(cd "${1:?bin dir}" && pwd)
+  mkdir -p "${2:?output dir}"
+  export E2E_OUT=$(cd "$2" && pwd)
+}
+
+# Runs the calling script again inside a private session bus and, where user namespaces allow
+# it, a private network, so nothing meets the user's own session or ports. Returns only when
+# already inside.
+e2e_private_session() {
+  local name=$1 script=$2
+  [[ -n "${E2E_INSIDE:-}" ]] && return 0
+  export E2E_INSIDE=1
+  trap - EXIT ERR
+  if command -v unshare >/dev/null && command -v ip >/dev/null && unshare -rn true 2>/dev/null; then
+    exec unshare -rn bash -c 'ip link set lo up && exec dbus-run-session -- bash "$@"' \
+      "$name" "$script" "$BIN" "$E2E_OUT"
+  fi
+  exec dbus-run-session -- bash "$script" "$BIN" "$E2E_OUT"
+}
+
 e2e_require() {
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "e2e: $tool missing, skipping"; exit 77; }

@@ -9,9 +9,7 @@ set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.sh"
 
-BIN=$(cd "${1:?bin dir}" && pwd)
-mkdir -p "${2:?output dir}"
-export E2E_OUT=$(cd "$2" && pwd)
+e2e_args "$@"
 e2e_require Xvfb openbox xdotool xclip xdpyinfo xwininfo xprop xev import compare curl jq \
   dbus-run-session gnome-keyring-daemon stdbuf timeout
 [[ -x "$BIN/talvora-assistant" && -x "$BIN/talvora-devserver" ]] ||
@@ -19,15 +17,7 @@ e2e_require Xvfb openbox xdotool xclip xdpyinfo xwininfo xprop xev import compar
 
 # A private session bus (and, when possible, a private network) for everything below, so the
 # throwaway keyring never meets the user's own.
-if [[ -z "${E2E_INSIDE:-}" ]]; then
-  export E2E_INSIDE=1
-  trap - EXIT ERR
-  if command -v unshare >/dev/null && command -v ip >/dev/null && unshare -rn true 2>/dev/null; then
-    exec unshare -rn bash -c 'ip link set lo up && exec dbus-run-session -- bash "$@"' \
-      road "$HERE/road_test.sh" "$BIN" "$E2E_OUT"
-  fi
-  exec dbus-run-session -- bash "$HERE/road_test.sh" "$BIN" "$E2E_OUT"
-fi
+e2e_private_session road "$HERE/road_test.sh"
 
 API=http://127.0.0.1:8787
 EMAIL=operator@talvora.test

@@ -8,9 +8,7 @@ set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.sh"
 
-BIN=$(cd "${1:?bin dir}" && pwd)
-mkdir -p "${2:?output dir}"
-export E2E_OUT=$(cd "$2" && pwd)
+e2e_args "$@"
 e2e_require Xvfb openbox xdotool xdpyinfo xprop xwininfo timeout
 [[ -x "$BIN/talvora-assistant" ]] || { echo "e2e: talvora-assistant not built, skipping"; exit 77; }
 AS_OPERATOR=()
