@@ -67,7 +67,8 @@ QCoro::Task<void> QuickResponsesBloc::_onInitialLoading(const QuickResponsesInit
                 co_return;
             }
             if (repository->missingItems() > 0) {
-                DownloadFailureReason reason{.kind = DownloadFailureReason::Kind::Incomplete};
+                DownloadFailureReason reason;
+                reason.kind = DownloadFailureReason::Kind::Incomplete;
                 reason.missingItems = repository->missingItems();
                 _notice.show({.kind = LibraryNotice::Kind::Incomplete, .reason = reason});
             } else {
@@ -80,18 +81,19 @@ QCoro::Task<void> QuickResponsesBloc::_onInitialLoading(const QuickResponsesInit
 }
 
 void QuickResponsesBloc::_onDownloadFailed(const std::exception_ptr& failure) {
+    std::string text = "The library could not be downloaded";
     try {
         std::rethrow_exception(failure);
-    } catch (const PlainFailure& plain) {
-        // A clearing ended the download; the new session's loading takes over.
-        const std::string_view text = plain.what();
-        if (text == kSessionNotMachedText || text == kSessionNotMatchedText) throw;
-        printToLog(std::string("The library could not be downloaded: ") + plain.what());
     } catch (const std::exception& error) {
-        printToLog(std::string("The library could not be downloaded: ") + error.what());
+        // A clearing ended the download; the new session's loading takes over.
+        const std::string_view what = error.what();
+        if (dynamic_cast<const PlainFailure*>(&error) &&
+            (what == kSessionNotMachedText || what == kSessionNotMatchedText))
+            throw;
+        text += std::string(": ") + error.what();
     } catch (...) {
-        printToLog("The library could not be downloaded");
     }
+    printToLog(text);
     const auto reason = DownloadFailureReason::of(failure);
     if (_repository->quickResponses().value()) {
         _notice.show({.kind = LibraryNotice::Kind::UpdateFailed, .reason = reason});

@@ -6,15 +6,19 @@ DownloadFailureReason DownloadFailureReason::of(const std::exception_ptr& failur
     try {
         std::rethrow_exception(failure);
     } catch (const IncompleteDownloadFailure& incomplete) {
-        DownloadFailureReason reason{.kind = Kind::Incomplete};
+        DownloadFailureReason reason;
+        reason.kind = Kind::Incomplete;
         reason.missingItems = incomplete.missingItems();
         return reason;
     } catch (const HttpFailure& http) {
-        DownloadFailureReason reason{.kind = http.status() ? Kind::ServiceError : Kind::NoAnswer};
+        DownloadFailureReason reason;
+        reason.kind = http.status() ? Kind::ServiceError : Kind::NoAnswer;
         reason.status = http.status();
         return reason;
     } catch (...) {
-        return DownloadFailureReason{.kind = Kind::BadAnswer};
+        DownloadFailureReason reason;
+        reason.kind = Kind::BadAnswer;
+        return reason;
     }
 }
 

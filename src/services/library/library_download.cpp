@@ -127,6 +127,12 @@ QCoro::Task<DownloadedLibrary> LibraryDownload::run(std::shared_ptr<ApiService> 
                 item.copyWith({.parentId = parentId, .parentCategoryId = listId}));
         };
 
+        const auto details = [api, listId, retry](std::int64_t itemId) {
+            return withRetries<DetailsAnswer>(
+                [api, listId, itemId] { return api->getQuickResponseDetailed(listId, itemId); },
+                retry);
+        };
+
         const int total = static_cast<int>(list.children()->size());
         const auto reportTotal = [&] {
             if (!hooks.sessionCurrent()) return;
@@ -137,11 +143,8 @@ QCoro::Task<DownloadedLibrary> LibraryDownload::run(std::shared_ptr<ApiService> 
             reportTotal();
             for (const auto& item : *list.children()) {
                 try {
-                    const DetailsAnswer answer = co_await withRetries<DetailsAnswer>(
-                        [api, listId, id = item.id()] {
-                            return api->getQuickResponseDetailed(listId, id);
-                        },
-                        retry);
+                    auto request = details(item.id());
+                    const DetailsAnswer answer = co_await std::move(request);
                     onArrival(answer.data);
                 } catch (...) {
                     if (!hooks.alive()) throw;
@@ -153,13 +156,7 @@ QCoro::Task<DownloadedLibrary> LibraryDownload::run(std::shared_ptr<ApiService> 
             std::vector<Pending<DetailsAnswer>> detailRequests;
             detailRequests.reserve(list.children()->size());
             for (const auto& item : *list.children()) {
-                detailRequests.push_back(Pending<DetailsAnswer>::start(
-                    withRetries<DetailsAnswer>(
-                        [api, listId, id = item.id()] {
-                            return api->getQuickResponseDetailed(listId, id);
-                        },
-                        retry),
-                    api));
+                detailRequests.push_back(Pending<DetailsAnswer>::start(details(item.id()), api));
             }
             reportTotal();
             // Named, not a temporary of the co_await expression: g++ 12 destroys such
