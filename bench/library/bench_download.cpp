@@ -29,7 +29,8 @@ template <typename Interface, typename Value>
 class NullStore : public Interface {
 public:
     QCoro::Task<void> init() override { co_return; }
-    QCoro::Task<void> write(std::int64_t, Value) override { co_return; }
+    using Interface::write;
+    QCoro::Task<void> write(std::int64_t, std::shared_ptr<const Value>) override { co_return; }
     QCoro::Task<std::optional<Value>> read(std::int64_t) override { co_return std::nullopt; }
     QCoro::Task<void> clear(std::int64_t) override { co_return; }
 };

@@ -11,7 +11,7 @@
 #include "domain/tree/library_snapshot_builder.h"
 #include "library_generator.h"
 #include "services/library/quick_response_repository.h"
-#include "services/session/i_authorization_repository.h"
+#include "no_session.h"
 #include "store/quick_resp_store/i_quick_response_store.h"
 #include "store/quick_responses_tree_store/i_quick_responses_tree_store.h"
 
@@ -24,30 +24,11 @@ template <typename Interface, typename Value>
 class NullStore : public Interface {
 public:
     QCoro::Task<void> init() override { co_return; }
-    QCoro::Task<void> write(std::int64_t, Value) override { co_return; }
+    using Interface::write;
+    QCoro::Task<void> write(std::int64_t, std::shared_ptr<const Value>) override { co_return; }
     QCoro::Task<std::optional<Value>> read(std::int64_t) override { co_return stored; }
     QCoro::Task<void> clear(std::int64_t) override { co_return; }
     std::optional<Value> stored;
-};
-
-class NoSession : public IAuthorizationRepository {
-public:
-    Observable<TokenRecord>& currentToken() override { return _token; }
-    QCoro::Task<void> init() override { co_return; }
-    QCoro::Task<TokenRecord> login(std::string, std::string, bool) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<void> saveToken(AuthResponseData) override { co_return; }
-    QCoro::Task<void> saveAuthFieldsData(AuthRequest) override { co_return; }
-    QCoro::Task<std::optional<AuthRequest>> readAuthFieldsData() override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<TokenRecord> readToken() override { co_return std::nullopt; }
-    QCoro::Task<void> refresh() override { co_return; }
-    QCoro::Task<void> removeToken() override { co_return; }
-
-private:
-    Observable<TokenRecord> _token;
 };
 
 constexpr std::size_t textBytes = 400;
@@ -61,7 +42,7 @@ struct Library {
         responseStore =
             std::make_shared<NullStore<IQuickResponseStore, IQuickResponseStore::Items>>();
         repository = std::make_shared<QuickResponseRepository>(
-            treeStore, responseStore, std::make_shared<NoSession>(), BuildSettings::fromBuild(),
+            treeStore, responseStore, std::make_shared<bench::NoSession>(), BuildSettings::fromBuild(),
             registry);
         bloc = std::make_unique<QuickResponsesBloc>(repository);
         [](QuickResponseRepository& r) -> QCoro::Task<void> {

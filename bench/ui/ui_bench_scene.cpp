@@ -5,7 +5,7 @@
 
 #include "domain/tree/quick_response_paths.h"
 #include "library_generator.h"
-#include "services/session/i_authorization_repository.h"
+#include "no_session.h"
 #include "store/quick_resp_store/i_quick_response_store.h"
 #include "store/quick_responses_tree_store/i_quick_responses_tree_store.h"
 
@@ -17,26 +17,11 @@ template <typename Interface, typename Value>
 class HandOverStore : public Interface {
 public:
     QCoro::Task<void> init() override { co_return; }
-    QCoro::Task<void> write(std::int64_t, Value) override { co_return; }
+    using Interface::write;
+    QCoro::Task<void> write(std::int64_t, std::shared_ptr<const Value>) override { co_return; }
     QCoro::Task<std::optional<Value>> read(std::int64_t) override { co_return std::exchange(stored, std::nullopt); }
     QCoro::Task<void> clear(std::int64_t) override { co_return; }
     std::optional<Value> stored;
-};
-
-class NoSession : public IAuthorizationRepository {
-public:
-    Observable<TokenRecord>& currentToken() override { return _token; }
-    QCoro::Task<void> init() override { co_return; }
-    QCoro::Task<TokenRecord> login(std::string, std::string, bool) override { co_return std::nullopt; }
-    QCoro::Task<void> saveToken(AuthResponseData) override { co_return; }
-    QCoro::Task<void> saveAuthFieldsData(AuthRequest) override { co_return; }
-    QCoro::Task<std::optional<AuthRequest>> readAuthFieldsData() override { co_return std::nullopt; }
-    QCoro::Task<TokenRecord> readToken() override { co_return std::nullopt; }
-    QCoro::Task<void> refresh() override { co_return; }
-    QCoro::Task<void> removeToken() override { co_return; }
-
-private:
-    Observable<TokenRecord> _token;
 };
 
 class NoBots final : public BotsRepository {

@@ -57,7 +57,8 @@ public:
         }
     }
 
-    QCoro::Task<void> write(std::int64_t key, Records records) override {
+    using Interface::write;
+    QCoro::Task<void> write(std::int64_t key, std::shared_ptr<const Records> records) override {
         // Nothing of the lists stays in this frame while it waits: a burst has many waiting.
         auto written = _put(_openKey(key), std::move(records));
         co_await std::move(written);
@@ -96,8 +97,7 @@ protected:
           _options(std::move(options)) {}
 
 private:
-    QCoro::Task<bool> _put(std::uint32_t key, Records records) {
-        auto snapshot = std::make_shared<const Records>(std::move(records));
+    QCoro::Task<bool> _put(std::uint32_t key, std::shared_ptr<const Records> snapshot) {
         _box->discard(std::exchange(_lists[key], snapshot));
         return _box->put(key, [snapshot] { return record_list_box::toValue(snapshot); });
     }

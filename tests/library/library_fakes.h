@@ -17,8 +17,9 @@ template <typename Interface, typename Value>
 class MemoryStore : public Interface {
 public:
     QCoro::Task<void> init() override { co_return; }
-    QCoro::Task<void> write(std::int64_t key, Value value) override {
-        entries[key] = std::move(value);
+    using Interface::write;
+    QCoro::Task<void> write(std::int64_t key, std::shared_ptr<const Value> value) override {
+        entries[key] = *value;
         ++writes;
         co_return;
     }

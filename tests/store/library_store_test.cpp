@@ -56,7 +56,7 @@ TEST_F(LibraryStoreTest, ListsComeBackUnderTheirOperatorAfterARestart) {
         test::await(responses.init());  // shares type ids 2 and 3 with the tree store
         test::await(tree.write(42, lists));
         test::await(responses.write(42, items));
-        test::await(responses.write(0, {}));
+        test::await(responses.write(0, IQuickResponseStore::Items{}));
     }
 
     restart();

@@ -135,8 +135,10 @@ void QuickResponseRepository::_runCommonTail(int generation) {
     _quickResponses.set(responses);
     rebuildQuickResponseTree();
     // Both boxes: a restart must search exactly what the tree shows.
+    // The lists change in place later, so the box gets a copy of them; the responses are a
+    // snapshot that nothing changes, shared as they are.
     detach(_treeStore->write(_userKey(), _lists()));
-    detach(_responseStore->write(_userKey(), *responses));
+    detach(_responseStore->write(_userKey(), responses));
 }
 
 }  // namespace talvora

@@ -140,7 +140,7 @@ QCoro::Task<void> QuickResponseRepository::_adopt(DownloadedLibrary library) {
     // A partial library is shown but never stored as if it were the whole one.
     if (_missingItems > 0) co_return;
     detach(_treeStore->write(_userKey(), *lists));
-    auto responseWrite = _responseStore->write(_userKey(), *published);
+    auto responseWrite = _responseStore->write(_userKey(), published);
     co_await std::move(responseWrite);
 }
 
@@ -203,7 +203,7 @@ QCoro::Task<bool> QuickResponseRepository::_loadStored() {
             printToLog("Cached responses disagree with the cached lists, rebuilt from the lists");
             auto rebuilt = _snapshots.everyItemWithPath(_lists());
             _quickResponses.set(rebuilt);
-            detach(_responseStore->write(key, *rebuilt));
+            detach(_responseStore->write(key, rebuilt));
         } else {
             _quickResponses.set(std::make_shared<const std::vector<Detailed>>(*responses));
         }

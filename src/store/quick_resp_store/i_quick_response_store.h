@@ -3,6 +3,7 @@
 #include <QCoroTask>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,7 +25,11 @@ public:
     // Replaces what the key holds; a read sees it at once. Completes once it is on the disk (the
     // writes of a burst go to the disk together). A write the disk refuses is reported to the
     // error log and kept for the next write; it does not raise. Before init it raises.
-    virtual QCoro::Task<void> write(std::int64_t key, Items items) = 0;
+    // The items are shared, not copied: a write never changes them.
+    virtual QCoro::Task<void> write(std::int64_t key, std::shared_ptr<const Items> items) = 0;
+    QCoro::Task<void> write(std::int64_t key, Items items) {
+        return write(key, std::make_shared<const Items>(std::move(items)));
+    }
 
     // What the key holds; nothing when it holds nothing.
     virtual QCoro::Task<std::optional<Items>> read(std::int64_t key) = 0;

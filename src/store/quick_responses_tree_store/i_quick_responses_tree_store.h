@@ -3,6 +3,7 @@
 #include <QCoroTask>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,7 +26,11 @@ public:
     // Replaces what the key holds; a read sees it at once. Completes once it is on the disk (the
     // writes of a burst go to the disk together). A write the disk refuses is reported to the
     // error log and kept for the next write; it does not raise. Before init it raises.
-    virtual QCoro::Task<void> write(std::int64_t key, Lists lists) = 0;
+    // The lists are shared, not copied: a write never changes them.
+    virtual QCoro::Task<void> write(std::int64_t key, std::shared_ptr<const Lists> lists) = 0;
+    QCoro::Task<void> write(std::int64_t key, Lists lists) {
+        return write(key, std::make_shared<const Lists>(std::move(lists)));
+    }
 
     // What the key holds; nothing when it holds nothing.
     virtual QCoro::Task<std::optional<Lists>> read(std::int64_t key) = 0;
