@@ -193,16 +193,22 @@ Burst runBurst(const fs::path& folder, const Lists& lists) {
         burst.turns.push_back(ms(Clock::now() - before));
         if (++edited < edits.size()) QTimer::singleShot(0, nextEdit);
     };
-    const std::string lastText = "burst edit " + std::to_string(kEdits - 1) + " ";
+    // The first search sequence published after the last edit holds it (checked below).
+    bool applied = false;
     const auto start = Clock::now();
+    const int listener = scene.repository->quickResponses().addListener([&](const auto&) {
+        if (edited < edits.size() || applied) return;
+        applied = true;
+        burst.applied = ms(Clock::now() - start);
+    });
     last = start;
     tick.start();
     QTimer::singleShot(0, nextEdit);
-    spinUntil([&] {
-        return edited == edits.size() && scene.bloc->search(lastText).size() == 1;
-    });
-    burst.applied = ms(Clock::now() - start);
+    spinUntil([&] { return applied; });
     tick.stop();
+    scene.repository->quickResponses().removeListener(listener);
+    const std::string lastText = "burst edit " + std::to_string(kEdits - 1) + " ";
+    if (scene.bloc->search(lastText).size() != 1) std::printf("THE LAST EDIT IS NOT FOUND\n");
     scene.close();
     burst.durable = ms(Clock::now() - start);
     burst.treeBoxAfter = fs::file_size(scene.treeFile);

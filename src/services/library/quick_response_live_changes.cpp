@@ -1,5 +1,8 @@
 // The six live changes of the push channel and their common tail.
+#include <QTimer>
+
 #include <algorithm>
+#include <chrono>
 
 #include "core/async.h"
 #include "services/library/quick_response_repository.h"
@@ -123,17 +126,29 @@ void QuickResponseRepository::_afterCategoryDataChanged() {
     _needsRebuild = true;
     if (_tailQueued) return;
     _tailQueued = true;
-    QMetaObject::invokeMethod(
-        &_tailContext, [this, generation = _tailGeneration] { _runCommonTail(generation); },
-        Qt::QueuedConnection);
+    auto tail = [this, generation = _tailGeneration] { _runCommonTail(generation); };
+    const auto rest = _tailRestUntil - std::chrono::steady_clock::now();
+    if (rest > std::chrono::steady_clock::duration::zero()) {
+        QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(rest), &_tailContext,
+                           std::move(tail));
+    } else {
+        QMetaObject::invokeMethod(&_tailContext, std::move(tail), Qt::QueuedConnection);
+    }
 }
 
 void QuickResponseRepository::_runCommonTail(int generation) {
     _tailQueued = false;
     if (generation != _tailGeneration) return;
+    const auto started = std::chrono::steady_clock::now();
     auto responses = _snapshots.everyItemWithPath(_lists());
     _quickResponses.set(responses);
     rebuildQuickResponseTree();
+    _tailRestUntil = {};
+    if (responses->size() > kSpacedTailItems) {
+        const auto ended = std::chrono::steady_clock::now();
+        _tailRestUntil = ended + std::min<std::chrono::steady_clock::duration>(
+                                     ended - started, std::chrono::milliseconds(250));
+    }
     // Both boxes: a restart must search exactly what the tree shows.
     // The lists change in place later, so the box gets a copy of them; the responses are a
     // snapshot that nothing changes, shared as they are.

@@ -8,7 +8,6 @@
 #include "core/async.h"
 #include "core/failure.h"
 #include "core/logger.h"
-#include "domain/tree/quick_response_paths.h"
 #include "services/api/api_service.h"
 #include "services/library/download_failure.h"
 #include "services/session/i_authorization_repository.h"
@@ -20,38 +19,42 @@ namespace {
 
 using Detailed = QuickResponseDetailedData;
 
-// Whether a stored search sequence is what the stored lists give: every response is an item
+// The stored search sequence, when it is what the stored lists give: every response is an item
 // of the lists with the same name, text and path, and every item no item of its list names
 // as parent is among the responses. A build that persisted only the tree box leaves the
-// responses box behind the lists after a live change.
-bool responsesAgreeWithLists(const std::vector<QuickResponseCategoryData>& lists,
-                             const std::vector<Detailed>& responses) {
+// responses box behind the lists after a live change. The responses returned are the lists'
+// own items wherever equal, so the search and the first live change share their texts instead
+// of holding a second decoded copy.
+std::shared_ptr<const std::vector<Detailed>> storedResponsesIfAgreeing(
+    const std::vector<QuickResponseCategoryData>& lists, const std::vector<Detailed>& everyItem,
+    const std::vector<Detailed>& responses) {
     std::unordered_map<std::int64_t, const Detailed*> items;
+    for (const auto& item : everyItem) items.emplace(item.id(), &item);
     std::unordered_set<std::int64_t> expected;
     for (const auto& list : lists) {
         if (!list.children()) continue;
         std::unordered_set<std::int64_t> parents;
-        for (const auto& item : *list.children()) {
-            items.emplace(item.id(), &item);
+        for (const auto& item : *list.children())
             if (item.parentId()) parents.insert(*item.parentId());
-        }
         for (const auto& item : *list.children())
             if (!parents.contains(item.id())) expected.insert(item.id());
     }
-    const QuickResponsePaths paths(lists);
+    auto agreeing = std::make_shared<std::vector<Detailed>>();
+    agreeing->reserve(responses.size());
     std::unordered_set<std::int64_t> seen;
     for (const auto& response : responses) {
         const auto found = items.find(response.id());
-        if (found == items.end()) return false;
+        if (found == items.end()) return nullptr;
         const Detailed& item = *found->second;
         if (item.name() != response.name() || item.text() != response.text() ||
-            response.path() != paths.pathTo(response.id()))
-            return false;
+            response.path() != item.path())
+            return nullptr;
+        agreeing->push_back(item == response ? item : response);
         seen.insert(response.id());
     }
     for (const auto id : expected)
-        if (!seen.contains(id)) return false;
-    return true;
+        if (!seen.contains(id)) return nullptr;
+    return agreeing;
 }
 
 }  // namespace
@@ -198,14 +201,17 @@ QCoro::Task<bool> QuickResponseRepository::_loadStored() {
         _quickResponseLists.set(std::make_shared<ListsVector>(*lists));
         rebuildQuickResponseTree();
     }
-    if (responsesFound) {
-        if (listsFound && !responsesAgreeWithLists(*lists, *responses)) {
-            printToLog("Cached responses disagree with the cached lists, rebuilt from the lists");
-            auto rebuilt = _snapshots.everyItemWithPath(_lists());
-            _quickResponses.set(rebuilt);
-            detach(_responseStore->write(key, rebuilt));
+    if (responsesFound && !listsFound) {
+        _quickResponses.set(std::make_shared<const std::vector<Detailed>>(*responses));
+    } else if (responsesFound) {
+        // Built now, the paths are there for the first live change too.
+        auto everyItem = _snapshots.everyItemWithPath(_lists());
+        if (auto agreeing = storedResponsesIfAgreeing(*lists, *everyItem, *responses)) {
+            _quickResponses.set(std::move(agreeing));
         } else {
-            _quickResponses.set(std::make_shared<const std::vector<Detailed>>(*responses));
+            printToLog("Cached responses disagree with the cached lists, rebuilt from the lists");
+            _quickResponses.set(everyItem);
+            detach(_responseStore->write(key, everyItem));
         }
     }
     co_return listsFound&& responsesFound;

@@ -131,6 +131,10 @@ private:
     int _tailGeneration = 0;
     bool _tailQueued = false;
     QObject _tailContext;
+    // After a tail over a large library the next one waits as long as that one took: a burst of
+    // changes then shares tails and leaves the loop half its time for the operator.
+    static constexpr std::size_t kSpacedTailItems = 20000;
+    std::chrono::steady_clock::time_point _tailRestUntil{};
 
     std::optional<std::chrono::steady_clock::time_point> _lastResync;
     bool _resyncRunning = false;

@@ -28,7 +28,9 @@ public:
     // The items are shared, not copied: a write never changes them.
     virtual QCoro::Task<void> write(std::int64_t key, std::shared_ptr<const Items> items) = 0;
     QCoro::Task<void> write(std::int64_t key, Items items) {
-        return write(key, std::make_shared<const Items>(std::move(items)));
+        // Handed over as a named value: GCC 12 destroys a temporary given to a coroutine twice.
+        const auto shared = std::make_shared<const Items>(std::move(items));
+        return write(key, shared);
     }
 
     // What the key holds; nothing when it holds nothing.

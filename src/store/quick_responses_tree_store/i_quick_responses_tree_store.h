@@ -29,7 +29,9 @@ public:
     // The lists are shared, not copied: a write never changes them.
     virtual QCoro::Task<void> write(std::int64_t key, std::shared_ptr<const Lists> lists) = 0;
     QCoro::Task<void> write(std::int64_t key, Lists lists) {
-        return write(key, std::make_shared<const Lists>(std::move(lists)));
+        // Handed over as a named value: GCC 12 destroys a temporary given to a coroutine twice.
+        const auto shared = std::make_shared<const Lists>(std::move(lists));
+        return write(key, shared);
     }
 
     // What the key holds; nothing when it holds nothing.
