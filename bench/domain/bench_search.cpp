@@ -125,7 +125,7 @@ void BM_RebuildIndexAfterOneEdit(benchmark::State& state) {
         target = target.copyWith({.text = *target.text() + " edited " + std::to_string(++round)});
         const SearchIndex::Responses responses = std::move(edited);
         state.ResumeTiming();
-        SearchIndex next(responses);
+        SearchIndex next = SearchIndex::rebuiltFrom(current, responses);
         current = std::move(next);
     }
     state.counters["lowerCased"] = static_cast<double>(current.lowerCasedResponses());
