@@ -19,44 +19,6 @@
 namespace talvora::fields {
 namespace detail {
 
-template <typename T>
-struct ListOf {
-    static constexpr bool value = false;
-};
-template <typename T>
-struct ListOf<ImmutableList<T>> {
-    static constexpr bool value = true;
-    using Element = T;
-};
-
-template <typename T>
-inline constexpr bool kAlways = false;
-
-template <typename V>
-struct OrDefaultRule {
-    static constexpr bool value = false;
-};
-template <typename V>
-struct OrDefaultRule<OrDefault<V>> {
-    static constexpr bool value = true;
-};
-template <typename V>
-struct ReadWithRule {
-    static constexpr bool value = false;
-};
-template <typename F>
-struct ReadWithRule<ReadWith<F>> {
-    static constexpr bool value = true;
-};
-template <typename V>
-struct ReadPresentRule {
-    static constexpr bool value = false;
-};
-template <typename F>
-struct ReadPresentRule<ReadPresent<F>> {
-    static constexpr bool value = true;
-};
-
 // A present, non-null JSON value as X: integers, texts and booleans strictly of their kind,
 // records through their fromJson, lists element by element.
 template <typename X>
@@ -74,7 +36,7 @@ X jsonValue(const json_reader::Json& value, const char* key) {
     } else if constexpr (requires { X::fromJson(value); }) {
         return nested(value, key, &X::fromJson);
     } else {
-        static_assert(kAlways<X>, "this kind of field reads through readWith or readPresent");
+        static_assert(kUnsupported<X>, "this kind of field reads through readWith or readPresent");
     }
 }
 
@@ -88,13 +50,13 @@ typename F::Value readJson(const F& field, const json_reader::Json& object) {
         const auto* value = json_reader::present(object, field.name);
         if (!value) return std::nullopt;
         return jsonValue<typename Value::value_type>(*value, field.name);
-    } else if constexpr (OrDefaultRule<Rule>::value) {
+    } else if constexpr (kHasDefault<Rule>) {
         const auto* value = json_reader::present(object, field.name);
         if (!value) return Value(field.rule.value);
         return jsonValue<Value>(*value, field.name);
-    } else if constexpr (ReadWithRule<Rule>::value) {
+    } else if constexpr (kReadsWith<Rule>) {
         return field.rule.read(object, field.name);
-    } else if constexpr (ReadPresentRule<Rule>::value) {
+    } else if constexpr (kReadsPresent<Rule>) {
         const auto* value = json_reader::present(object, field.name);
         if constexpr (std::invocable<decltype(field.rule.read), decltype(value), const char*>) {
             return field.rule.read(value, field.name);
@@ -106,7 +68,7 @@ typename F::Value readJson(const F& field, const json_reader::Json& object) {
 
 template <typename F>
 bool holdsDefault(const F& field, const typename F::Value& value) {
-    if constexpr (OrDefaultRule<typename F::RuleType>::value) {
+    if constexpr (kHasDefault<typename F::RuleType>) {
         return value == typename F::Value(field.rule.value);
     } else {
         return false;

@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "domain/common/immutable_list.h"
 #include "domain/common/shared_value.h"
 
 namespace talvora::fields {
@@ -53,6 +54,34 @@ template <typename F>
 constexpr ReadPresent<F> readPresent(F read) {
     return {read};
 }
+
+// What the walkers ask of a rule or a value type.
+template <typename Rule>
+inline constexpr bool kHasDefault = false;
+template <typename V>
+inline constexpr bool kHasDefault<OrDefault<V>> = true;
+template <typename Rule>
+inline constexpr bool kReadsWith = false;
+template <typename F>
+inline constexpr bool kReadsWith<ReadWith<F>> = true;
+template <typename Rule>
+inline constexpr bool kReadsPresent = false;
+template <typename F>
+inline constexpr bool kReadsPresent<ReadPresent<F>> = true;
+
+template <typename T>
+struct ListOf {
+    static constexpr bool value = false;
+};
+template <typename T>
+struct ListOf<ImmutableList<T>> {
+    static constexpr bool value = true;
+    using Element = T;
+};
+
+// For the static_assert of a branch no field may reach.
+template <typename T>
+inline constexpr bool kUnsupported = false;
 
 // No special writer or text form: the value's own.
 struct Plain {};

@@ -19,27 +19,9 @@
 namespace talvora {
 namespace described_adapter {
 
-template <typename T>
-inline constexpr bool kAlways = false;
-
-template <typename T>
-struct ListOf {
-    static constexpr bool value = false;
-};
-template <typename T>
-struct ListOf<ImmutableList<T>> {
-    static constexpr bool value = true;
-    using Element = T;
-};
-
-template <typename V>
-struct DefaultOf {
-    static constexpr bool value = false;
-};
-template <typename V>
-struct DefaultOf<fields::OrDefault<V>> {
-    static constexpr bool value = true;
-};
+using fields::kHasDefault;
+using fields::kUnsupported;
+using fields::ListOf;
 
 template <typename X>
 void writeValue(box::BinaryWriter& writer, const X& value) {
@@ -102,7 +84,7 @@ typename F::Value read(const F& field, const box::RecordFields& fields) {
         return readRequired<Value>(fields, number);
     } else if constexpr (std::is_same_v<Rule, fields::Optional>) {
         return readOptional<typename Value::value_type>(fields, number);
-    } else if constexpr (DefaultOf<Rule>::value) {
+    } else if constexpr (kHasDefault<Rule>) {
         if constexpr (std::is_same_v<Value, bool>) {
             return fields.boolean(number, field.rule.value);
         } else {
@@ -110,7 +92,7 @@ typename F::Value read(const F& field, const box::RecordFields& fields) {
             return value ? std::move(*value) : Value(field.rule.value);
         }
     } else {
-        static_assert(kAlways<Rule>, "a boxed field reads as required, optional or with a default");
+        static_assert(kUnsupported<Rule>, "a boxed field reads as required, optional or with a default");
     }
 }
 
