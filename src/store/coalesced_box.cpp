@@ -32,11 +32,11 @@ void CoalescedBox::discard(std::shared_ptr<const void> replaced) {
 }
 
 QCoro::Task<void> CoalescedBox::_release(std::shared_ptr<const void> replaced) {
-    const std::weak_ptr<bool> alive = _alive;
+    const auto alive = _lifetime.watch();
     // The job holds the last reference here and goes on the writer's thread once it has run.
     BoxWriter::Job job = [replaced = std::move(replaced)](box::Box&) {};
     co_await _writer->run(std::move(job));
-    if (!alive.expired()) --_discarding;
+    if (!alive.ended()) --_discarding;
 }
 
 QCoro::Task<bool> CoalescedBox::put(std::uint32_t key, MakeValue value) {
@@ -72,7 +72,7 @@ void CoalescedBox::_apply(box::Box& box, const Pending& pending) {
 }
 
 QCoro::Task<bool> CoalescedBox::_write() {
-    const std::weak_ptr<bool> alive = _alive;
+    const auto alive = _lifetime.watch();
     auto carried = std::make_shared<const Pending>(std::exchange(_pending, {}));
     std::string failure;
     // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
@@ -82,7 +82,7 @@ QCoro::Task<bool> CoalescedBox::_write() {
     } catch (const std::exception& raised) {
         failure = raised.what();
     }
-    if (alive.expired()) co_return failure.empty();
+    if (alive.ended()) co_return failure.empty();
     if (!failure.empty()) {
         // Values changed since keep their newer state; the rest waits for the next write.
         for (const auto& [key, value] : *carried) _pending.try_emplace(key, value);

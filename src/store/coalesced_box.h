@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/lifetime.h"
 #include "store/box/box.h"
 #include "store/box_writer.h"
 #include "store/write_coalescer.h"
@@ -66,7 +67,7 @@ private:
     int _discarding = 0;
     std::unique_ptr<BoxWriter> _writer;
     std::unique_ptr<WriteCoalescer> _coalescer;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    Lifetime _lifetime;  // last: ends before the members a resumed coroutine would use
 };
 
 }  // namespace talvora

@@ -47,7 +47,7 @@ void GPTCubit::_setState() {
 }
 
 QCoro::Task<void> GPTCubit::start() {
-    const std::weak_ptr<bool> alive = _alive;
+    const auto alive = _lifetime.watch();
     const auto repository = _repository;
     _loadingState = GptLoadingState::loading;
     _setState();
@@ -62,7 +62,7 @@ QCoro::Task<void> GPTCubit::start() {
         // Left unhandled it would keep the tab loading for good.
         failureText = kUnreadableAnswerText;
     }
-    if (alive.expired()) co_return;
+    if (alive.ended()) co_return;
 
     if (failureText) {
         _loadingState = GptLoadingState::error;
@@ -101,7 +101,7 @@ QCoro::Task<void> GPTCubit::generateMessage(std::string prompt) {
     }
     if (!_selectedBot || !_selectedModel) co_return;
 
-    const std::weak_ptr<bool> alive = _alive;
+    const auto alive = _lifetime.watch();
     const auto repository = _repository;
     _answerState = AnswerLoadingState::loading;
     _setState();
@@ -117,7 +117,7 @@ QCoro::Task<void> GPTCubit::generateMessage(std::string prompt) {
     } catch (const DecodingFailure&) {
         failureText = kUnreadableAnswerText;
     }
-    if (alive.expired()) co_return;
+    if (alive.ended()) co_return;
 
     if (failureText) {
         // A failure shows even when newer prompts have been sent since.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/wiring/search_controller.h"
+#include "core/lifetime.h"
 #include "core/state_holder.h"
 #include "domain/ai/bot.h"
 #include "domain/ai/bot_model.h"
@@ -64,8 +65,6 @@ private:
     std::shared_ptr<BotsRepository> _repository;
     SearchController& _search;
     std::optional<int> _listenerId;
-    // Coroutines check this after every wait: the holder may be gone by then.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
     std::vector<Bot> _bots;
     GptLoadingState _loadingState = GptLoadingState::initial;
@@ -76,6 +75,8 @@ private:
     std::optional<Bot> _selectedBot;
     std::optional<BotModel> _selectedModel;
     std::int64_t _requestCounter = 0;
+    // Coroutines check it after every wait: the holder may be gone by then.
+    Lifetime _lifetime;  // last: ends before the members a resumed coroutine would use
 };
 
 }  // namespace talvora

@@ -1,27 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
+#include "core/state_kinds.h"
 
 namespace talvora {
 
-// The session as the views see it. Each publication is a new object, so the same kind of state
-// published twice reaches the listeners twice.
-class AuthState {
-public:
-    virtual ~AuthState() = default;
-    virtual std::string toString() const = 0;
+// The session as the views see it.
+class AuthState : public StateKinds<AuthState> {};
 
-    template <typename S>
-    const S* as() const {
-        return dynamic_cast<const S*>(this);
-    }
-    template <typename S>
-    bool is() const {
-        return as<S>() != nullptr;
-    }
-};
-
-using AuthStatePtr = std::shared_ptr<const AuthState>;
+using AuthStatePtr = AuthState::Ptr;
 
 }  // namespace talvora

@@ -4,30 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "core/state_kinds.h"
 #include "domain/quick_responses/download_progress.h"
 #include "domain/quick_responses/quick_response_detailed_data.h"
 #include "services/library/download_failure.h"
 
 namespace talvora {
 
-// What the quick-responses screen shows. Each publication is a new object, so the same kind of
-// state published twice reaches the listeners twice.
-class QuickResponsesState {
-public:
-    virtual ~QuickResponsesState() = default;
-    virtual std::string toString() const = 0;
+// What the quick-responses screen shows.
+class QuickResponsesState : public StateKinds<QuickResponsesState> {};
 
-    template <typename S>
-    const S* as() const {
-        return dynamic_cast<const S*>(this);
-    }
-    template <typename S>
-    bool is() const {
-        return as<S>() != nullptr;
-    }
-};
-
-using QuickResponsesStatePtr = std::shared_ptr<const QuickResponsesState>;
+using QuickResponsesStatePtr = QuickResponsesState::Ptr;
 
 // Nothing loaded yet.
 class QuickResponsesIdleState final : public QuickResponsesState {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/state_holder.h"
+#include "core/state_kinds.h"
 #include "domain/quick_responses/quick_response_detailed_data.h"
 
 namespace talvora {
@@ -16,22 +17,10 @@ struct ShowItemEmptyEvent {};
 // A section row was pointed at: nothing changes.
 struct ShowItemSectionEvent {};
 
-class ItemsState {
-public:
-    virtual ~ItemsState() = default;
-    virtual std::string toString() const = 0;
+// The item the response pane shows.
+class ItemsState : public StateKinds<ItemsState> {};
 
-    template <typename S>
-    const S* as() const {
-        return dynamic_cast<const S*>(this);
-    }
-    template <typename S>
-    bool is() const {
-        return as<S>() != nullptr;
-    }
-};
-
-using ItemsStatePtr = std::shared_ptr<const ItemsState>;
+using ItemsStatePtr = ItemsState::Ptr;
 
 class ShowItemEmptyState final : public ItemsState {
 public:

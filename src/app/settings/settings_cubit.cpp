@@ -18,11 +18,11 @@ SettingsCubit::SettingsCubit(std::shared_ptr<SettingsStorage> storage, ServiceLo
 SettingsCubit::~SettingsCubit() = default;
 
 QCoro::Task<void> SettingsCubit::_init() {
-    const std::weak_ptr<bool> alive = _alive;
+    const auto alive = _lifetime.watch();
     const auto storage = _storage;
     // A record that cannot be read ends here: the default stays and the failure is reported.
     const Settings stored = co_await storage->get();
-    if (alive.expired()) co_return;
+    if (alive.ended()) co_return;
     publish(stored);
     // The program may have moved since the entry was written.
     if (stored.startAtLogin() && canStartAtLogin()) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/lifetime.h"
 #include "core/locator.h"
 #include "core/state_holder.h"
 #include "domain/settings/settings.h"
@@ -50,7 +51,7 @@ private:
     ServiceLocator& _registry;
     // Owns the delayed tray update, so that it never outlives this holder.
     std::unique_ptr<QObject> _timers = std::make_unique<QObject>();
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    Lifetime _lifetime;  // last: ends before the members a resumed coroutine would use
 };
 
 }  // namespace talvora

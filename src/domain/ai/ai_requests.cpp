@@ -3,22 +3,9 @@
 #include "domain/ai/bot.h"
 #include "domain/ai/chat_request.h"
 #include "domain/ai/generate_message_request.h"
-#include "domain/common/hash_builder.h"
-#include "domain/common/json_reader.h"
-#include "domain/common/json_writer.h"
-#include "domain/common/text_form.h"
+#include "domain/common/described.h"
 
 namespace talvora {
-namespace {
-
-double requiredNumber(const nlohmann::json& json, const char* key) {
-    const auto& value = json_reader::requiredMember(json, key);
-    if (!value.is_number())
-        throw JsonFieldError(key, "expected a number, got " + json_reader::kindName(value));
-    return value.get<double>();
-}
-
-}  // namespace
 
 Bot::Bot(std::int64_t licenseId, std::string name, ImmutableList<BotModel> models)
     : _licenseId(licenseId), _name(std::move(name)), _models(std::move(models)) {}
@@ -28,25 +15,9 @@ Bot Bot::copyWith(const Changes& changes) const {
                changes.models.value_or(_models));
 }
 
-nlohmann::ordered_json Bot::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["licenseId"] = _licenseId;
-    json["name"] = _name;
-    json["models"] = json_writer::value(_models);
-    return json;
-}
+nlohmann::ordered_json Bot::toJson() const { return fields::toJson(*this); }
 
-std::size_t Bot::hash() const {
-    return HashBuilder("Bot").add(_licenseId).add(_name).add(_models).value();
-}
-
-std::string Bot::toString() const {
-    return text_form::Builder("Bot")
-        .field("licenseId", _licenseId)
-        .field("name", _name)
-        .field("models", _models)
-        .str();
-}
+std::string Bot::toString() const { return fields::toString(*this); }
 
 ChatRequest::ChatRequest(std::string role, std::string content)
     : _role(std::move(role)), _content(std::move(content)) {}
@@ -56,25 +27,14 @@ ChatRequest ChatRequest::copyWith(const Changes& changes) const {
 }
 
 ChatRequest ChatRequest::fromJson(const nlohmann::json& json) {
-    using namespace json_reader;
-    requireObject(json, "ChatRequest");
-    return ChatRequest(requiredText(json, "role"), requiredText(json, "content"));
+    return fields::fromJson<ChatRequest>(json);
 }
 
-nlohmann::ordered_json ChatRequest::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["role"] = _role;
-    json["content"] = _content;
-    return json;
-}
+nlohmann::ordered_json ChatRequest::toJson() const { return fields::toJson(*this); }
 
-std::size_t ChatRequest::hash() const {
-    return HashBuilder("ChatRequest").add(_role).add(_content).value();
-}
+std::size_t ChatRequest::hash() const { return fields::hash(*this); }
 
-std::string ChatRequest::toString() const {
-    return text_form::Builder("ChatRequest").field("role", _role).field("content", _content).str();
-}
+std::string ChatRequest::toString() const { return fields::toString(*this); }
 
 GenerateMessageRequest::GenerateMessageRequest(Fields fields)
     : _chat(std::move(fields.chat)),
@@ -98,53 +58,13 @@ GenerateMessageRequest GenerateMessageRequest::copyWith(const Changes& changes) 
 }
 
 GenerateMessageRequest GenerateMessageRequest::fromJson(const nlohmann::json& json) {
-    using namespace json_reader;
-    requireObject(json, "GenerateMessageRequest");
-    return GenerateMessageRequest({
-        .chat = list<ChatRequest>(requiredMember(json, "chat"), "chat", &ChatRequest::fromJson),
-        .temperature = requiredNumber(json, "temperature"),
-        .topP = requiredNumber(json, "topP"),
-        .presencePenalty = requiredNumber(json, "presencePenalty"),
-        .frequencyPenalty = requiredNumber(json, "frequencyPenalty"),
-        .maxLength = requiredInt(json, "maxLength"),
-        .stopSequences = requiredText(json, "stopSequences"),
-    });
+    return fields::fromJson<GenerateMessageRequest>(json);
 }
 
-nlohmann::ordered_json GenerateMessageRequest::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["chat"] = json_writer::value(_chat);
-    json["temperature"] = _temperature;
-    json["topP"] = _topP;
-    json["presencePenalty"] = _presencePenalty;
-    json["frequencyPenalty"] = _frequencyPenalty;
-    json["maxLength"] = _maxLength;
-    json["stopSequences"] = _stopSequences;
-    return json;
-}
+nlohmann::ordered_json GenerateMessageRequest::toJson() const { return fields::toJson(*this); }
 
-std::size_t GenerateMessageRequest::hash() const {
-    return HashBuilder("GenerateMessageRequest")
-        .add(_chat)
-        .add(_temperature)
-        .add(_topP)
-        .add(_presencePenalty)
-        .add(_frequencyPenalty)
-        .add(_maxLength)
-        .add(_stopSequences)
-        .value();
-}
+std::size_t GenerateMessageRequest::hash() const { return fields::hash(*this); }
 
-std::string GenerateMessageRequest::toString() const {
-    return text_form::Builder("GenerateMessageRequest")
-        .field("chat", _chat)
-        .field("temperature", _temperature)
-        .field("topP", _topP)
-        .field("presencePenalty", _presencePenalty)
-        .field("frequencyPenalty", _frequencyPenalty)
-        .field("maxLength", _maxLength)
-        .field("stopSequences", _stopSequences)
-        .str();
-}
+std::string GenerateMessageRequest::toString() const { return fields::toString(*this); }
 
 }  // namespace talvora

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "domain/ai/bot_model.h"
+#include "domain/common/field_table.h"
 #include "domain/common/immutable_list.h"
 #include "domain/common/record.h"
 
@@ -32,9 +33,15 @@ public:
 
     nlohmann::ordered_json toJson() const;
 
-    std::size_t hash() const;
     std::string toString() const;
     bool operator==(const Bot&) const = default;
+
+    static constexpr auto describe() {
+        using namespace fields;
+        return table("Bot", field<&Bot::_licenseId>("licenseId", required),
+                     field<&Bot::_name>("name", required),
+                     field<&Bot::_models>("models", required));
+    }
 
 private:
     std::int64_t _licenseId;

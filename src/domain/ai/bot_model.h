@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "domain/common/field_table.h"
+#include "domain/common/json_reader.h"
 #include "domain/common/record.h"
 #include "domain/common/update.h"
 
@@ -76,7 +78,28 @@ public:
     std::string toString() const;
     bool operator==(const BotModel&) const = default;
 
+    static constexpr auto describe() {
+        using namespace fields;
+        using T = BotModel;
+        constexpr auto real = readWith(&json_reader::optRealOnly);
+        return table("BotModel", field<&T::_id>("id", optional),
+                     field<&T::_baseModel>("baseModel", optional),
+                     field<&T::_temperature>("temperature", real), field<&T::_topP>("topP", real),
+                     field<&T::_presencePenalty>("presencePenalty", real),
+                     field<&T::_frequencyPenalty>("frequencyPenalty", real),
+                     field<&T::_maxLength>("maxLength", readWith(&json_reader::optTruncatedInt)),
+                     field<&T::_defaultModel>("defaultModel", orDefault(false)),
+                     field<&T::_stopSequences>("stopSequences", optional),
+                     field<&T::_modelName>("modelName", optional),
+                     field<&T::_modelDescription>("modelDescription", optional),
+                     field<&T::_language>("language", optional),
+                     field<&T::_trainingStatus>("trainingStatus", optional));
+    }
+
 private:
+    friend struct fields::Access;
+    BotModel() = default;
+
     std::optional<std::string> _id;
     std::optional<std::string> _baseModel;
     std::optional<double> _temperature;

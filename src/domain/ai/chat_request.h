@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "domain/common/field_table.h"
 #include "domain/common/record.h"
 
 namespace talvora {
@@ -34,7 +35,16 @@ public:
     std::string toString() const;
     bool operator==(const ChatRequest&) const = default;
 
+    static constexpr auto describe() {
+        using namespace fields;
+        return table("ChatRequest", field<&ChatRequest::_role>("role", required),
+                     field<&ChatRequest::_content>("content", required));
+    }
+
 private:
+    friend struct fields::Access;
+    ChatRequest() = default;
+
     std::string _role;
     std::string _content;
 };

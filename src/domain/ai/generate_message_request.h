@@ -6,7 +6,9 @@
 #include <string>
 
 #include "domain/ai/chat_request.h"
+#include "domain/common/field_table.h"
 #include "domain/common/immutable_list.h"
+#include "domain/common/json_reader.h"
 #include "domain/common/record.h"
 
 namespace talvora {
@@ -58,7 +60,23 @@ public:
     std::string toString() const;
     bool operator==(const GenerateMessageRequest&) const = default;
 
+    static constexpr auto describe() {
+        using namespace fields;
+        using T = GenerateMessageRequest;
+        constexpr auto number = readWith(&json_reader::requiredNumber);
+        return table("GenerateMessageRequest", field<&T::_chat>("chat", required),
+                     field<&T::_temperature>("temperature", number),
+                     field<&T::_topP>("topP", number),
+                     field<&T::_presencePenalty>("presencePenalty", number),
+                     field<&T::_frequencyPenalty>("frequencyPenalty", number),
+                     field<&T::_maxLength>("maxLength", required),
+                     field<&T::_stopSequences>("stopSequences", required));
+    }
+
 private:
+    friend struct fields::Access;
+    GenerateMessageRequest() = default;
+
     ImmutableList<ChatRequest> _chat;
     double _temperature;
     double _topP;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "domain/ai/app_type.h"
+#include "domain/common/field_table.h"
 #include "domain/common/record.h"
 #include "domain/common/update.h"
 
@@ -30,11 +31,19 @@ public:
     static LicenseApp fromJson(const nlohmann::json& json);
     nlohmann::ordered_json toJson() const;
 
-    std::size_t hash() const;
     std::string toString() const;
     bool operator==(const LicenseApp&) const = default;
 
+    static constexpr auto describe() {
+        using namespace fields;
+        return table("LicenseApp", field<&LicenseApp::_name>("name", optional),
+                     field<&LicenseApp::_type>("type", readPresent(&appTypeFromJson)));
+    }
+
 private:
+    friend struct fields::Access;
+    LicenseApp() = default;
+
     std::optional<std::string> _name;
     AppType _type;
 };

@@ -7,6 +7,7 @@
 
 #include "domain/ai/license_app.h"
 #include "domain/ai/license_status_data.h"
+#include "domain/common/field_table.h"
 #include "domain/common/immutable_list.h"
 #include "domain/common/record.h"
 #include "domain/common/update.h"
@@ -54,7 +55,20 @@ public:
     std::string toString() const;
     bool operator==(const LicenseData&) const = default;
 
+    static constexpr auto describe() {
+        using namespace fields;
+        using T = LicenseData;
+        return table("LicenseData", field<&T::_licenseId>("licenseId", optional),
+                     field<&T::_licenseTo>("licenseTo", optional),
+                     field<&T::_licenseName>("licenseName", optional),
+                     field<&T::_meOwner>("meOwner", optional),
+                     field<&T::_status>("status", optional), field<&T::_app>("app", optional));
+    }
+
 private:
+    friend struct fields::Access;
+    LicenseData() = default;
+
     std::optional<std::int64_t> _licenseId;
     std::optional<std::int64_t> _licenseTo;
     std::optional<std::string> _licenseName;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "domain/ai/license_status.h"
+#include "domain/common/field_table.h"
 #include "domain/common/record.h"
 #include "domain/common/update.h"
 
@@ -31,11 +32,19 @@ public:
     static LicenseStatusData fromJson(const nlohmann::json& json);
     nlohmann::ordered_json toJson() const;
 
-    std::size_t hash() const;
     std::string toString() const;
     bool operator==(const LicenseStatusData&) const = default;
 
+    static constexpr auto describe() {
+        using namespace fields;
+        return table("LicenseStatusData", field<&LicenseStatusData::_id>("id", optional),
+                     field<&LicenseStatusData::_code>("code", readPresent(&licenseStatusFromJson)));
+    }
+
 private:
+    friend struct fields::Access;
+    LicenseStatusData() = default;
+
     std::optional<std::int64_t> _id;
     LicenseStatus _code;
 };

@@ -2,9 +2,7 @@
 
 #include <utility>
 
-#include "domain/common/hash_builder.h"
-#include "domain/common/json_reader.h"
-#include "domain/common/text_form.h"
+#include "domain/common/described.h"
 
 namespace talvora {
 namespace {
@@ -32,30 +30,13 @@ AuthRequest AuthRequest::copyWith(const Changes& changes) const {
 }
 
 AuthRequest AuthRequest::fromJson(const nlohmann::json& json) {
-    using namespace json_reader;
-    requireObject(json, "AuthRequest");
-    return AuthRequest(requiredText(json, "email"), requiredText(json, "password"),
-                       requiredText(json, "appId"));
+    return fields::fromJson<AuthRequest>(json);
 }
 
-nlohmann::ordered_json AuthRequest::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["email"] = _email;
-    json["password"] = _password;
-    json["appId"] = _appId;
-    return json;
-}
+nlohmann::ordered_json AuthRequest::toJson() const { return fields::toJson(*this); }
 
-std::size_t AuthRequest::hash() const {
-    return HashBuilder("AuthRequest").add(_email).add(_password).add(_appId).value();
-}
+std::size_t AuthRequest::hash() const { return fields::hash(*this); }
 
-std::string AuthRequest::toString() const {
-    return text_form::Builder("AuthRequest")
-        .field("email", _email)
-        .field("password", _password.empty() ? "" : "<hidden>")
-        .field("appId", _appId)
-        .str();
-}
+std::string AuthRequest::toString() const { return fields::toString(*this); }
 
 }  // namespace talvora

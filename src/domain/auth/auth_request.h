@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "domain/common/field_table.h"
 #include "domain/common/record.h"
 
 namespace talvora {
@@ -40,7 +41,18 @@ public:
     std::string toString() const;
     bool operator==(const AuthRequest&) const = default;
 
+    static constexpr auto describe() {
+        using namespace fields;
+        return table("AuthRequest", field<&AuthRequest::_email>("email", required, 1),
+                     field<&AuthRequest::_password>("password", required, 2)
+                         .shownAs(&hiddenUnlessEmpty),
+                     field<&AuthRequest::_appId>("appId", required, 3));
+    }
+
 private:
+    friend struct fields::Access;
+    AuthRequest() = default;
+
     std::string _email;
     std::string _password;
     std::string _appId;

@@ -2,25 +2,9 @@
 
 #include <utility>
 
-#include "domain/common/hash_builder.h"
-#include "domain/common/json_reader.h"
-#include "domain/common/text_form.h"
+#include "domain/common/described.h"
 
 namespace talvora {
-namespace {
-
-std::optional<std::int64_t> millisecondsOf(const std::optional<DateTime>& dateTime) {
-    if (!dateTime) return std::nullopt;
-    return dateTime->time_since_epoch().count();
-}
-
-std::optional<DateTime> endTime(const nlohmann::json& json, const char* key) {
-    const auto* value = json_reader::present(json, key);
-    if (!value) return std::nullopt;
-    return TimeStampToDateTime::fromJson(*value, key);
-}
-
-}  // namespace
 
 AuthResponseData::AuthResponseData(Fields fields)
     : _cabinetUserId(fields.cabinetUserId),
@@ -42,49 +26,13 @@ AuthResponseData AuthResponseData::copyWith(const Changes& changes) const {
 }
 
 AuthResponseData AuthResponseData::fromJson(const nlohmann::json& json) {
-    using namespace json_reader;
-    requireObject(json, "AuthResponseData");
-    return AuthResponseData({
-        .cabinetUserId = requiredInt(json, "cabinetUserId"),
-        .accessToken = requiredText(json, "accessToken"),
-        .accessTokenEndTime = endTime(json, "accessTokenEndTime"),
-        .refreshToken = requiredText(json, "refreshToken"),
-        .refreshTokenEndTime = endTime(json, "refreshTokenEndTime"),
-        .cabinetUserIsAdmin = requiredBool(json, "cabinetUserIsAdmin"),
-    });
+    return fields::fromJson<AuthResponseData>(json);
 }
 
-nlohmann::ordered_json AuthResponseData::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["cabinetUserId"] = _cabinetUserId;
-    json["accessToken"] = _accessToken;
-    json["accessTokenEndTime"] = TimeStampToDateTime::toJson(_accessTokenEndTime);
-    json["refreshToken"] = _refreshToken;
-    json["refreshTokenEndTime"] = TimeStampToDateTime::toJson(_refreshTokenEndTime);
-    json["cabinetUserIsAdmin"] = _cabinetUserIsAdmin;
-    return json;
-}
+nlohmann::ordered_json AuthResponseData::toJson() const { return fields::toJson(*this); }
 
-std::size_t AuthResponseData::hash() const {
-    return HashBuilder("AuthResponseData")
-        .add(_cabinetUserId)
-        .add(_accessToken)
-        .add(millisecondsOf(_accessTokenEndTime))
-        .add(_refreshToken)
-        .add(millisecondsOf(_refreshTokenEndTime))
-        .add(_cabinetUserIsAdmin)
-        .value();
-}
+std::size_t AuthResponseData::hash() const { return fields::hash(*this); }
 
-std::string AuthResponseData::toString() const {
-    return text_form::Builder("AuthResponseData")
-        .field("cabinetUserId", _cabinetUserId)
-        .field("accessToken", "<hidden>")
-        .field("accessTokenEndTime", millisecondsOf(_accessTokenEndTime))
-        .field("refreshToken", "<hidden>")
-        .field("refreshTokenEndTime", millisecondsOf(_refreshTokenEndTime))
-        .field("cabinetUserIsAdmin", _cabinetUserIsAdmin)
-        .str();
-}
+std::string AuthResponseData::toString() const { return fields::toString(*this); }
 
 }  // namespace talvora

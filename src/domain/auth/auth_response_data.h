@@ -6,6 +6,7 @@
 #include <string>
 
 #include "domain/auth/time_stamp_to_date_time.h"
+#include "domain/common/field_table.h"
 #include "domain/common/record.h"
 #include "domain/common/update.h"
 
@@ -55,7 +56,27 @@ public:
     std::string toString() const;
     bool operator==(const AuthResponseData&) const = default;
 
+    static constexpr auto describe() {
+        using namespace fields;
+        using T = AuthResponseData;
+        using Stamp = TimeStampToDateTime;
+        return table(
+            "AuthResponseData", field<&T::_cabinetUserId>("cabinetUserId", required),
+            field<&T::_accessToken>("accessToken", required).shownAs(&hidden),
+            field<&T::_accessTokenEndTime>("accessTokenEndTime", readWith(&Stamp::fromMember))
+                .writtenAs(&Stamp::toJson)
+                .shownAs(&Stamp::milliseconds),
+            field<&T::_refreshToken>("refreshToken", required).shownAs(&hidden),
+            field<&T::_refreshTokenEndTime>("refreshTokenEndTime", readWith(&Stamp::fromMember))
+                .writtenAs(&Stamp::toJson)
+                .shownAs(&Stamp::milliseconds),
+            field<&T::_cabinetUserIsAdmin>("cabinetUserIsAdmin", required));
+    }
+
 private:
+    friend struct fields::Access;
+    AuthResponseData() = default;
+
     std::int64_t _cabinetUserId;
     std::string _accessToken;
     std::optional<DateTime> _accessTokenEndTime;

@@ -18,6 +18,19 @@ std::optional<DateTime> TimeStampToDateTime::fromJson(const nlohmann::json& valu
     return fromTimestamp(json_reader::asInt(value, key), key);
 }
 
+std::optional<DateTime> TimeStampToDateTime::fromMember(const nlohmann::json& object,
+                                                        const char* key) {
+    const auto* value = json_reader::present(object, key);
+    if (!value) return std::nullopt;
+    return fromJson(*value, key);
+}
+
+std::optional<std::int64_t> TimeStampToDateTime::milliseconds(
+    const std::optional<DateTime>& dateTime) {
+    if (!dateTime) return std::nullopt;
+    return dateTime->time_since_epoch().count();
+}
+
 nlohmann::ordered_json TimeStampToDateTime::toJson(const std::optional<DateTime>& dateTime) {
     if (!dateTime) return nullptr;
     return std::chrono::duration_cast<std::chrono::seconds>(dateTime->time_since_epoch()).count();

@@ -22,8 +22,12 @@ public:
     // Null gives no date-time; an integer gives that instant; any other kind raises
     // JsonFieldError naming the key.
     static std::optional<DateTime> fromJson(const nlohmann::json& value, const char* key = "");
+    // The member under key of a JSON object; absent reads as null.
+    static std::optional<DateTime> fromMember(const nlohmann::json& object, const char* key);
     // Whole seconds (truncated toward zero), or null.
     static nlohmann::ordered_json toJson(const std::optional<DateTime>& dateTime);
+    // Milliseconds since the epoch, for the text form.
+    static std::optional<std::int64_t> milliseconds(const std::optional<DateTime>& dateTime);
 };
 
 }  // namespace talvora

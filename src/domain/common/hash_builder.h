@@ -10,9 +10,15 @@
 #include <type_traits>
 #include <vector>
 
+#include "domain/common/field_table.h"
 #include "domain/common/immutable_list.h"
 
 namespace talvora {
+
+namespace fields {
+template <Described T>
+std::size_t hash(const T& record);  // described.h
+}  // namespace fields
 
 // Combines the record type with every field, lists element by element, so equal records hash
 // alike and a reordered list (almost always) does not.
@@ -39,6 +45,11 @@ private:
     static std::size_t hashOf(const T& value) {
         if constexpr (requires { value.hash(); }) {
             return value.hash();
+        } else if constexpr (fields::Described<T>) {
+            return fields::hash(value);
+        } else if constexpr (requires { value.time_since_epoch().count(); }) {
+            return std::hash<decltype(value.time_since_epoch().count())>{}(
+                value.time_since_epoch().count());
         } else if constexpr (std::is_enum_v<T>) {
             return std::hash<std::underlying_type_t<T>>{}(
                 static_cast<std::underlying_type_t<T>>(value));

@@ -1,5 +1,6 @@
 #include "domain/common/json_reader.h"
 
+#include <cmath>
 #include <limits>
 
 namespace talvora::json_reader {
@@ -103,6 +104,31 @@ std::optional<double> optRealOnly(const Json& object, const char* key) {
     const Json* value = present(object, key);
     if (!value || !value->is_number_float()) return std::nullopt;
     return value->get<double>();
+}
+
+double requiredNumber(const Json& object, const char* key) {
+    const auto& value = requiredMember(object, key);
+    if (!value.is_number()) throw JsonFieldError(key, "expected a number, got " + kindName(value));
+    return value.get<double>();
+}
+
+std::optional<std::int64_t> optTruncatedInt(const Json& object, const char* key) {
+    constexpr double twoTo63 = 9223372036854775808.0;
+    const Json* value = present(object, key);
+    if (!value) return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const auto number = value->get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return static_cast<std::int64_t>(number);
+    }
+    if (value->is_number_integer()) return value->get<std::int64_t>();
+    if (value->is_number_float()) {
+        const double truncated = std::trunc(value->get<double>());
+        if (!(truncated >= -twoTo63 && truncated < twoTo63)) return std::nullopt;
+        return static_cast<std::int64_t>(truncated);
+    }
+    return std::nullopt;
 }
 
 }  // namespace talvora::json_reader

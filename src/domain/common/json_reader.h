@@ -39,6 +39,11 @@ std::string requiredText(const Json& object, const char* key);
 bool requiredBool(const Json& object, const char* key);
 // Only a JSON real (written with a fraction or an exponent) counts; anything else is absent.
 std::optional<double> optRealOnly(const Json& object, const char* key);
+// Any number, integer or real; it must be there.
+double requiredNumber(const Json& object, const char* key);
+// An integer as is, a real truncated toward zero; anything else, or a number beyond the 64-bit
+// signed range, is absent.
+std::optional<std::int64_t> optTruncatedInt(const Json& object, const char* key);
 // A required member that must be present, null included as missing.
 const Json& requiredMember(const Json& object, const char* key);
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <type_traits>
 
 #include "domain/common/immutable_list.h"
 
@@ -14,6 +15,8 @@ template <typename T>
 Json value(const T& plain) {
     if constexpr (requires { plain.toJson(); }) {
         return plain.toJson();
+    } else if constexpr (std::is_enum_v<T>) {
+        return toJsonText(plain);  // found next to the enumeration
     } else {
         return Json(plain);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-// What every value record of the domain shares: std::hash and stream output (for diagnostics
-// and test messages) through the record's own hash() and toString().
+// What every value record of the domain shares: stream output (for diagnostics and test
+// messages) through its toString(), and std::hash through its hash() where it has one.
 
 #include <concepts>
 #include <cstddef>
@@ -14,7 +14,6 @@ namespace talvora {
 template <typename T>
 concept DomainRecord = requires(const T& record) {
     typename T::IsDomainRecord;
-    { record.hash() } -> std::convertible_to<std::size_t>;
     { record.toString() } -> std::convertible_to<std::string>;
 };
 
@@ -27,6 +26,9 @@ std::ostream& operator<<(std::ostream& out, const T& record) {
 
 namespace std {
 template <talvora::DomainRecord T>
+requires requires(const T& record) {
+    { record.hash() } -> std::convertible_to<std::size_t>;
+}
 struct hash<T> {
     std::size_t operator()(const T& record) const { return record.hash(); }
 };

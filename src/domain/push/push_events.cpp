@@ -1,8 +1,6 @@
 #include <utility>
 
-#include "domain/common/hash_builder.h"
-#include "domain/common/json_reader.h"
-#include "domain/common/text_form.h"
+#include "domain/common/described.h"
 #include "domain/push/quick_response_event.h"
 #include "domain/push/quick_response_list_event.h"
 
@@ -18,30 +16,14 @@ QuickResponseListEvent QuickResponseListEvent::copyWith(const Changes& changes) 
 }
 
 QuickResponseListEvent QuickResponseListEvent::fromJson(const nlohmann::json& json) {
-    using namespace json_reader;
-    requireObject(json, "QuickResponseListEvent");
-    return QuickResponseListEvent(quickResponseListEventTypeFromJson(present(json, "type")),
-                                  nested(requiredMember(json, "quickResponseList"),
-                                         "quickResponseList", QuickResponseCategoryData::fromJson));
+    return fields::fromJson<QuickResponseListEvent>(json);
 }
 
-nlohmann::ordered_json QuickResponseListEvent::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["type"] = toJsonText(_type);
-    json["quickResponseList"] = _quickResponseList.toJson();
-    return json;
-}
+nlohmann::ordered_json QuickResponseListEvent::toJson() const { return fields::toJson(*this); }
 
-std::size_t QuickResponseListEvent::hash() const {
-    return HashBuilder("QuickResponseListEvent").add(_type).add(_quickResponseList).value();
-}
+std::size_t QuickResponseListEvent::hash() const { return fields::hash(*this); }
 
-std::string QuickResponseListEvent::toString() const {
-    return text_form::Builder("QuickResponseListEvent")
-        .field("type", _type)
-        .field("quickResponseList", _quickResponseList)
-        .str();
-}
+std::string QuickResponseListEvent::toString() const { return fields::toString(*this); }
 
 QuickResponseEvent::QuickResponseEvent(QuickResponseEventType type,
                                        QuickResponseCategoryData quickResponseList,
@@ -57,37 +39,13 @@ QuickResponseEvent QuickResponseEvent::copyWith(const Changes& changes) const {
 }
 
 QuickResponseEvent QuickResponseEvent::fromJson(const nlohmann::json& json) {
-    using namespace json_reader;
-    requireObject(json, "QuickResponseEvent");
-    return QuickResponseEvent(quickResponseEventTypeFromJson(present(json, "type")),
-                              nested(requiredMember(json, "quickResponseList"), "quickResponseList",
-                                     QuickResponseCategoryData::fromJson),
-                              nested(requiredMember(json, "quickResponse"), "quickResponse",
-                                     QuickResponseDetailedData::fromJson));
+    return fields::fromJson<QuickResponseEvent>(json);
 }
 
-nlohmann::ordered_json QuickResponseEvent::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["type"] = toJsonText(_type);
-    json["quickResponseList"] = _quickResponseList.toJson();
-    json["quickResponse"] = _quickResponse.toJson();
-    return json;
-}
+nlohmann::ordered_json QuickResponseEvent::toJson() const { return fields::toJson(*this); }
 
-std::size_t QuickResponseEvent::hash() const {
-    return HashBuilder("QuickResponseEvent")
-        .add(_type)
-        .add(_quickResponseList)
-        .add(_quickResponse)
-        .value();
-}
+std::size_t QuickResponseEvent::hash() const { return fields::hash(*this); }
 
-std::string QuickResponseEvent::toString() const {
-    return text_form::Builder("QuickResponseEvent")
-        .field("type", _type)
-        .field("quickResponseList", _quickResponseList)
-        .field("quickResponse", _quickResponse)
-        .str();
-}
+std::string QuickResponseEvent::toString() const { return fields::toString(*this); }
 
 }  // namespace talvora

@@ -2,10 +2,7 @@
 
 #include <utility>
 
-#include "domain/common/hash_builder.h"
-#include "domain/common/json_reader.h"
-#include "domain/common/json_writer.h"
-#include "domain/common/text_form.h"
+#include "domain/common/described.h"
 
 namespace talvora {
 
@@ -27,46 +24,13 @@ PusherEventMetaData PusherEventMetaData::copyWith(const Changes& changes) const 
 }
 
 PusherEventMetaData PusherEventMetaData::fromJson(const nlohmann::json& json) {
-    using namespace json_reader;
-    requireObject(json, "PusherEventMetaData");
-    return PusherEventMetaData({
-        .type = pusherEventTypesFromJson(present(json, "type"), "type"),
-        .licenseId = optInt(json, "licenseId"),
-        .messengerType = optText(json, "messengerType"),
-        .companyId = optInt(json, "companyId"),
-        .userId = optText(json, "userId"),
-    });
+    return fields::fromJson<PusherEventMetaData>(json);
 }
 
-nlohmann::ordered_json PusherEventMetaData::toJson() const {
-    using json_writer::value;
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["type"] = toJsonText(_type);
-    json["licenseId"] = value(_licenseId);
-    json["messengerType"] = value(_messengerType);
-    json["companyId"] = value(_companyId);
-    json["userId"] = value(_userId);
-    return json;
-}
+nlohmann::ordered_json PusherEventMetaData::toJson() const { return fields::toJson(*this); }
 
-std::size_t PusherEventMetaData::hash() const {
-    return HashBuilder("PusherEventMetaData")
-        .add(_type)
-        .add(_licenseId)
-        .add(_messengerType)
-        .add(_companyId)
-        .add(_userId)
-        .value();
-}
+std::size_t PusherEventMetaData::hash() const { return fields::hash(*this); }
 
-std::string PusherEventMetaData::toString() const {
-    return text_form::Builder("PusherEventMetaData")
-        .field("type", _type)
-        .field("licenseId", _licenseId)
-        .field("messengerType", _messengerType)
-        .field("companyId", _companyId)
-        .field("userId", _userId)
-        .str();
-}
+std::string PusherEventMetaData::toString() const { return fields::toString(*this); }
 
 }  // namespace talvora

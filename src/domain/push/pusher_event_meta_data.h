@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "domain/common/field_table.h"
 #include "domain/common/record.h"
 #include "domain/common/update.h"
 #include "domain/push/pusher_event_types.h"
@@ -50,7 +51,20 @@ public:
     std::string toString() const;
     bool operator==(const PusherEventMetaData&) const = default;
 
+    static constexpr auto describe() {
+        using namespace fields;
+        using T = PusherEventMetaData;
+        return table(
+            "PusherEventMetaData", field<&T::_type>("type", readPresent(&pusherEventTypesFromJson)),
+            field<&T::_licenseId>("licenseId", optional),
+            field<&T::_messengerType>("messengerType", optional),
+            field<&T::_companyId>("companyId", optional), field<&T::_userId>("userId", optional));
+    }
+
 private:
+    friend struct fields::Access;
+    PusherEventMetaData() = default;
+
     PusherEventTypes _type;
     std::optional<std::int64_t> _licenseId;
     std::optional<std::string> _messengerType;

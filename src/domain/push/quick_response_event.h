@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "domain/common/field_table.h"
 #include "domain/common/record.h"
 #include "domain/push/quick_response_event_type.h"
 #include "domain/quick_responses/quick_response_category_data.h"
@@ -39,7 +40,21 @@ public:
     std::string toString() const;
     bool operator==(const QuickResponseEvent&) const = default;
 
+    static constexpr auto describe() {
+        using namespace fields;
+        using T = QuickResponseEvent;
+        return table("QuickResponseEvent",
+                     field<&T::_type>("type", readPresent(&quickResponseEventTypeFromJson)),
+                     field<&T::_quickResponseList>("quickResponseList", required),
+                     field<&T::_quickResponse>("quickResponse", required));
+    }
+
 private:
+    friend struct fields::Access;
+    QuickResponseEvent()
+        : _quickResponseList(fields::Access::blank<QuickResponseCategoryData>()),
+          _quickResponse(fields::Access::blank<QuickResponseDetailedData>()) {}
+
     QuickResponseEventType _type;
     QuickResponseCategoryData _quickResponseList;
     QuickResponseDetailedData _quickResponse;

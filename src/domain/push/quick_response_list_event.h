@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "domain/common/field_table.h"
 #include "domain/common/record.h"
 #include "domain/push/quick_response_list_event_type.h"
 #include "domain/quick_responses/quick_response_category_data.h"
@@ -36,7 +37,19 @@ public:
     std::string toString() const;
     bool operator==(const QuickResponseListEvent&) const = default;
 
+    static constexpr auto describe() {
+        using namespace fields;
+        using T = QuickResponseListEvent;
+        return table("QuickResponseListEvent",
+                     field<&T::_type>("type", readPresent(&quickResponseListEventTypeFromJson)),
+                     field<&T::_quickResponseList>("quickResponseList", required));
+    }
+
 private:
+    friend struct fields::Access;
+    QuickResponseListEvent()
+        : _quickResponseList(fields::Access::blank<QuickResponseCategoryData>()) {}
+
     QuickResponseListEventType _type;
     QuickResponseCategoryData _quickResponseList;
 };

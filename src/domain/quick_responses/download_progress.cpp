@@ -1,7 +1,6 @@
 #include "domain/quick_responses/download_progress.h"
 
-#include "domain/common/hash_builder.h"
-#include "domain/common/text_form.h"
+#include "domain/common/described.h"
 
 namespace talvora {
 
@@ -19,22 +18,6 @@ DownloadProgress DownloadProgress::copyWith(const Changes& changes) const {
                             changes.quickResponsesDone.value_or(_quickResponsesDone));
 }
 
-std::size_t DownloadProgress::hash() const {
-    return HashBuilder("DownloadProgress")
-        .add(_categoriesTotal)
-        .add(_categoriesDone)
-        .add(_quickResponsesTotal)
-        .add(_quickResponsesDone)
-        .value();
-}
-
-std::string DownloadProgress::toString() const {
-    return text_form::Builder("DownloadProgress")
-        .field("categoriesTotal", _categoriesTotal)
-        .field("categoriesDone", _categoriesDone)
-        .field("quickResponsesTotal", _quickResponsesTotal)
-        .field("quickResponsesDone", _quickResponsesDone)
-        .str();
-}
+std::string DownloadProgress::toString() const { return fields::toString(*this); }
 
 }  // namespace talvora

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "domain/common/field_table.h"
 #include "domain/common/record.h"
 
 namespace talvora {
@@ -31,9 +32,17 @@ public:
 
     DownloadProgress copyWith(const Changes& changes) const;
 
-    std::size_t hash() const;
     std::string toString() const;
     bool operator==(const DownloadProgress&) const = default;
+
+    static constexpr auto describe() {
+        using namespace fields;
+        using T = DownloadProgress;
+        return table("DownloadProgress", field<&T::_categoriesTotal>("categoriesTotal", required),
+                     field<&T::_categoriesDone>("categoriesDone", required),
+                     field<&T::_quickResponsesTotal>("quickResponsesTotal", required),
+                     field<&T::_quickResponsesDone>("quickResponsesDone", required));
+    }
 
 private:
     int _categoriesTotal = 0;

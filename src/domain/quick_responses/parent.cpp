@@ -2,9 +2,7 @@
 
 #include <utility>
 
-#include "domain/common/hash_builder.h"
-#include "domain/common/json_reader.h"
-#include "domain/common/text_form.h"
+#include "domain/common/described.h"
 
 namespace talvora {
 
@@ -14,23 +12,12 @@ Parent Parent::copyWith(const Changes& changes) const {
     return Parent(changes.id.value_or(_id), changes.name.value_or(_name));
 }
 
-Parent Parent::fromJson(const nlohmann::json& json) {
-    using namespace json_reader;
-    requireObject(json, "Parent");
-    return Parent(requiredInt(json, "id"), requiredText(json, "name"));
-}
+Parent Parent::fromJson(const nlohmann::json& json) { return fields::fromJson<Parent>(json); }
 
-nlohmann::ordered_json Parent::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["id"] = _id;
-    json["name"] = _name;
-    return json;
-}
+nlohmann::ordered_json Parent::toJson() const { return fields::toJson(*this); }
 
-std::size_t Parent::hash() const { return HashBuilder("Parent").add(_id).add(_name).value(); }
+std::size_t Parent::hash() const { return fields::hash(*this); }
 
-std::string Parent::toString() const {
-    return text_form::Builder("Parent").field("id", _id).field("name", _name).str();
-}
+std::string Parent::toString() const { return fields::toString(*this); }
 
 }  // namespace talvora

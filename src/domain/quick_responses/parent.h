@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "domain/common/field_table.h"
 #include "domain/common/record.h"
 
 namespace talvora {
@@ -34,7 +35,16 @@ public:
     std::string toString() const;
     bool operator==(const Parent&) const = default;
 
+    static constexpr auto describe() {
+        using namespace fields;
+        return table("Parent", field<&Parent::_id>("id", required, 1),
+                     field<&Parent::_name>("name", required, 2));
+    }
+
 private:
+    friend struct fields::Access;
+    Parent() = default;
+
     std::int64_t _id;
     std::string _name;
 };

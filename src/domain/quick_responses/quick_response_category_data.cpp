@@ -2,10 +2,7 @@
 
 #include <utility>
 
-#include "domain/common/hash_builder.h"
-#include "domain/common/json_reader.h"
-#include "domain/common/json_writer.h"
-#include "domain/common/text_form.h"
+#include "domain/common/described.h"
 
 namespace talvora {
 
@@ -27,47 +24,13 @@ QuickResponseCategoryData QuickResponseCategoryData::copyWith(Changes changes) c
 }
 
 QuickResponseCategoryData QuickResponseCategoryData::fromJson(const nlohmann::json& json) {
-    using namespace json_reader;
-    requireObject(json, "QuickResponseCategoryData");
-    return QuickResponseCategoryData({
-        .id = requiredInt(json, "id"),
-        .name = optText(json, "name"),
-        .sort = optInt(json, "sort"),
-        .permission = optText(json, "permission"),
-        .children = optList<QuickResponseDetailedData>(json, "children",
-                                                       &QuickResponseDetailedData::fromJson),
-    });
+    return fields::fromJson<QuickResponseCategoryData>(json);
 }
 
-nlohmann::ordered_json QuickResponseCategoryData::toJson() const {
-    using json_writer::value;
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["id"] = _id;
-    json["name"] = value(_name);
-    json["sort"] = value(_sort);
-    json["permission"] = value(_permission);
-    json["children"] = value(_children);
-    return json;
-}
+nlohmann::ordered_json QuickResponseCategoryData::toJson() const { return fields::toJson(*this); }
 
-std::size_t QuickResponseCategoryData::hash() const {
-    return HashBuilder("QuickResponseCategoryData")
-        .add(_id)
-        .add(_name)
-        .add(_sort)
-        .add(_permission)
-        .add(_children)
-        .value();
-}
+std::size_t QuickResponseCategoryData::hash() const { return fields::hash(*this); }
 
-std::string QuickResponseCategoryData::toString() const {
-    return text_form::Builder("QuickResponseCategoryData")
-        .field("id", _id)
-        .field("name", _name)
-        .field("sort", _sort)
-        .field("permission", _permission)
-        .field("children", _children)
-        .str();
-}
+std::string QuickResponseCategoryData::toString() const { return fields::toString(*this); }
 
 }  // namespace talvora

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "domain/common/field_table.h"
 #include "domain/common/immutable_list.h"
 #include "domain/common/record.h"
 #include "domain/common/update.h"
@@ -52,7 +53,19 @@ public:
     std::string toString() const;
     bool operator==(const QuickResponseCategoryData&) const = default;
 
+    static constexpr auto describe() {
+        using namespace fields;
+        using T = QuickResponseCategoryData;
+        return table("QuickResponseCategoryData", field<&T::_id>("id", required, 1),
+                     field<&T::_name>("name", optional, 2), field<&T::_sort>("sort", optional, 3),
+                     field<&T::_permission>("permission", optional, 4),
+                     field<&T::_children>("children", optional, 5));
+    }
+
 private:
+    friend struct fields::Access;
+    QuickResponseCategoryData() = default;
+
     std::int64_t _id;
     std::optional<std::string> _name;
     std::optional<std::int64_t> _sort;

@@ -2,10 +2,7 @@
 
 #include <utility>
 
-#include "domain/common/hash_builder.h"
-#include "domain/common/json_reader.h"
-#include "domain/common/json_writer.h"
-#include "domain/common/text_form.h"
+#include "domain/common/described.h"
 
 namespace talvora {
 
@@ -51,74 +48,13 @@ QuickResponseDetailedData QuickResponseDetailedData::placedAt(const SharedText& 
 }
 
 QuickResponseDetailedData QuickResponseDetailedData::fromJson(const nlohmann::json& json) {
-    using namespace json_reader;
-    requireObject(json, "QuickResponseDetailedData");
-    std::optional<Parent> parent;
-    if (const Json* value = present(json, "parent"))
-        parent = nested(*value, "parent", Parent::fromJson);
-    return QuickResponseDetailedData({
-        .id = requiredInt(json, "id"),
-        .name = optText(json, "name").value_or(""),
-        .sort = optInt(json, "sort").value_or(-1),
-        .parentId = optInt(json, "parentId"),
-        .parent = std::move(parent),
-        .text = optText(json, "text"),
-        .keywords = optText(json, "keywords"),
-        .enableAI = optBool(json, "enableAI").value_or(false),
-        .path = optText(json, "path"),
-        .children = optList<QuickResponseDetailedData>(json, "children",
-                                                       &QuickResponseDetailedData::fromJson),
-        .parentCategoryId = optInt(json, "parentCategoryId"),
-    });
+    return fields::fromJson<QuickResponseDetailedData>(json);
 }
 
-nlohmann::ordered_json QuickResponseDetailedData::toJson() const {
-    using json_writer::value;
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["id"] = _id;
-    json["name"] = _name.get();
-    json["sort"] = _sort;
-    json["parentId"] = value(_parentId);
-    json["parent"] = value(_parent);
-    json["text"] = value(_text.get());
-    json["keywords"] = value(_keywords.get());
-    json["enableAI"] = _enableAI;
-    json["path"] = value(_path.get());
-    json["children"] = value(_children);
-    json["parentCategoryId"] = value(_parentCategoryId);
-    return json;
-}
+nlohmann::ordered_json QuickResponseDetailedData::toJson() const { return fields::toJson(*this); }
 
-std::size_t QuickResponseDetailedData::hash() const {
-    return HashBuilder("QuickResponseDetailedData")
-        .add(_id)
-        .add(_name.get())
-        .add(_sort)
-        .add(_parentId)
-        .add(_parent)
-        .add(_text.get())
-        .add(_keywords.get())
-        .add(_enableAI)
-        .add(_path.get())
-        .add(_children)
-        .add(_parentCategoryId)
-        .value();
-}
+std::size_t QuickResponseDetailedData::hash() const { return fields::hash(*this); }
 
-std::string QuickResponseDetailedData::toString() const {
-    return text_form::Builder("QuickResponseDetailedData")
-        .field("id", _id)
-        .field("name", _name.get())
-        .field("sort", _sort)
-        .field("parentId", _parentId)
-        .field("parent", _parent)
-        .field("text", _text.get())
-        .field("keywords", _keywords.get())
-        .field("enableAI", _enableAI)
-        .field("path", _path.get())
-        .field("children", _children)
-        .field("parentCategoryId", _parentCategoryId)
-        .str();
-}
+std::string QuickResponseDetailedData::toString() const { return fields::toString(*this); }
 
 }  // namespace talvora

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "domain/common/field_table.h"
 #include "domain/common/immutable_list.h"
 #include "domain/common/record.h"
 #include "domain/common/shared_value.h"
@@ -80,7 +81,25 @@ public:
     std::string toString() const;
     bool operator==(const QuickResponseDetailedData&) const = default;
 
+    static constexpr auto describe() {
+        using namespace fields;
+        using T = QuickResponseDetailedData;
+        return table("QuickResponseDetailedData", field<&T::_id>("id", required, 1),
+                     field<&T::_name>("name", orDefault(""), 2),
+                     field<&T::_sort>("sort", orDefault(-1), 3),
+                     field<&T::_parentId>("parentId", optional, 4),
+                     field<&T::_parent>("parent", optional, 5),
+                     field<&T::_text>("text", optional, 6),
+                     field<&T::_keywords>("keywords", optional, 7),
+                     field<&T::_enableAI>("enableAI", orDefault(false), 8),
+                     field<&T::_path>("path", optional, 9),
+                     // Stored boxes hold the children after field 11.
+                     field<&T::_children>("children", optional, 10).inBoxLast(),
+                     field<&T::_parentCategoryId>("parentCategoryId", optional, 11));
+    }
+
 private:
+    friend struct fields::Access;
     QuickResponseDetailedData() = default;
 
     std::int64_t _id;

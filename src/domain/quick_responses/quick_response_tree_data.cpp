@@ -2,9 +2,7 @@
 
 #include <utility>
 
-#include "domain/common/hash_builder.h"
-#include "domain/common/json_writer.h"
-#include "domain/common/text_form.h"
+#include "domain/common/described.h"
 
 namespace talvora {
 
@@ -15,18 +13,8 @@ QuickResponseTreeData QuickResponseTreeData::copyWith(const Changes& changes) co
     return QuickResponseTreeData(changes.categories.value_or(_categories));
 }
 
-nlohmann::ordered_json QuickResponseTreeData::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["categories"] = json_writer::value(_categories);
-    return json;
-}
+nlohmann::ordered_json QuickResponseTreeData::toJson() const { return fields::toJson(*this); }
 
-std::size_t QuickResponseTreeData::hash() const {
-    return HashBuilder("QuickResponseTreeData").add(_categories).value();
-}
-
-std::string QuickResponseTreeData::toString() const {
-    return text_form::Builder("QuickResponseTreeData").field("categories", _categories).str();
-}
+std::string QuickResponseTreeData::toString() const { return fields::toString(*this); }
 
 }  // namespace talvora

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "domain/common/field_table.h"
 #include "domain/common/immutable_list.h"
 #include "domain/common/record.h"
 #include "domain/quick_responses/quick_response_category_data.h"
@@ -30,9 +31,14 @@ public:
     // Written only, as {"categories": [...]}; never read.
     nlohmann::ordered_json toJson() const;
 
-    std::size_t hash() const;
     std::string toString() const;
     bool operator==(const QuickResponseTreeData&) const = default;
+
+    static constexpr auto describe() {
+        using namespace fields;
+        return table("QuickResponseTreeData",
+                     field<&QuickResponseTreeData::_categories>("categories", required));
+    }
 
 private:
     List _categories;

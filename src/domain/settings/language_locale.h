@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "domain/common/field_table.h"
 #include "domain/common/record.h"
 
 namespace talvora {
@@ -15,9 +16,14 @@ public:
 
     const std::string& languageCode() const { return _languageCode; }
 
-    std::size_t hash() const;
+    // The code alone, as it is written: "en".
     std::string toString() const;
     bool operator==(const LanguageLocale&) const = default;
+
+    static constexpr auto describe() {
+        return fields::table("LanguageLocale", fields::field<&LanguageLocale::_languageCode>(
+                                                   "languageCode", fields::required));
+    }
 
 private:
     std::string _languageCode;

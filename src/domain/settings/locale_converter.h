@@ -12,6 +12,8 @@ public:
     // The text as the language code, with no country or script; raises JsonFieldError when the
     // value is not text.
     static LanguageLocale fromJson(const nlohmann::json& value);
+    // The member under key of a JSON object; absent or null reads as English.
+    static LanguageLocale fromMember(const nlohmann::json& object, const char* key);
     static nlohmann::ordered_json toJson(const LanguageLocale& locale);
 };
 

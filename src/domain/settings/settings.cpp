@@ -2,11 +2,8 @@
 
 #include <utility>
 
+#include "domain/common/described.h"
 #include "domain/common/enum_texts.h"
-#include "domain/common/hash_builder.h"
-#include "domain/common/json_reader.h"
-#include "domain/common/text_form.h"
-#include "domain/settings/locale_converter.h"
 
 namespace talvora {
 namespace {
@@ -36,14 +33,15 @@ ThemeMode themeModeFromJson(const nlohmann::json* value, const char* key) {
 
 LanguageLocale::LanguageLocale(std::string languageCode) : _languageCode(std::move(languageCode)) {}
 
-std::size_t LanguageLocale::hash() const {
-    return HashBuilder("LanguageLocale").add(_languageCode).value();
-}
-
 std::string LanguageLocale::toString() const { return _languageCode; }
 
 LanguageLocale LocaleConverter::fromJson(const nlohmann::json& value) {
     return LanguageLocale(json_reader::asText(value, "locale"));
+}
+
+LanguageLocale LocaleConverter::fromMember(const nlohmann::json& object, const char* key) {
+    const auto* value = json_reader::present(object, key);
+    return value ? fromJson(*value) : LanguageLocale("en");
 }
 
 nlohmann::ordered_json LocaleConverter::toJson(const LanguageLocale& locale) {
@@ -65,41 +63,12 @@ Settings Settings::copyWith(const Changes& changes) const {
                     changes.startAtLoginOffered.value_or(_startAtLoginOffered));
 }
 
-Settings Settings::fromJson(const nlohmann::json& json) {
-    using namespace json_reader;
-    requireObject(json, "Settings");
-    const Json* locale = present(json, "locale");
-    return Settings(locale ? LocaleConverter::fromJson(*locale) : LanguageLocale("en"),
-                    themeModeFromJson(present(json, "themeMode"), "themeMode"),
-                    optBool(json, "startAtLogin").value_or(false),
-                    optBool(json, "startAtLoginOffered").value_or(false));
-}
+Settings Settings::fromJson(const nlohmann::json& json) { return fields::fromJson<Settings>(json); }
 
-nlohmann::ordered_json Settings::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["locale"] = LocaleConverter::toJson(_locale);
-    json["themeMode"] = toJsonText(_themeMode);
-    if (_startAtLogin) json["startAtLogin"] = true;
-    if (_startAtLoginOffered) json["startAtLoginOffered"] = true;
-    return json;
-}
+nlohmann::ordered_json Settings::toJson() const { return fields::toJson(*this); }
 
-std::size_t Settings::hash() const {
-    return HashBuilder("Settings")
-        .add(_locale)
-        .add(_themeMode)
-        .add(_startAtLogin)
-        .add(_startAtLoginOffered)
-        .value();
-}
+std::size_t Settings::hash() const { return fields::hash(*this); }
 
-std::string Settings::toString() const {
-    return text_form::Builder("Settings")
-        .field("locale", _locale)
-        .field("themeMode", _themeMode)
-        .field("startAtLogin", _startAtLogin)
-        .field("startAtLoginOffered", _startAtLoginOffered)
-        .str();
-}
+std::string Settings::toString() const { return fields::toString(*this); }
 
 }  // namespace talvora

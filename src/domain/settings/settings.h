@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "domain/common/field_table.h"
 #include "domain/common/record.h"
 #include "domain/settings/language_locale.h"
+#include "domain/settings/locale_converter.h"
 #include "domain/settings/theme_mode.h"
 
 namespace talvora {
@@ -46,6 +48,19 @@ public:
     std::size_t hash() const;
     std::string toString() const;
     bool operator==(const Settings&) const = default;
+
+    static constexpr auto describe() {
+        using namespace fields;
+        using T = Settings;
+        return table(
+            "Settings",
+            field<&T::_locale>("locale", readWith(&LocaleConverter::fromMember))
+                .writtenAs(&LocaleConverter::toJson),
+            field<&T::_themeMode>("themeMode", readPresent(&themeModeFromJson)),
+            field<&T::_startAtLogin>("startAtLogin", orDefault(false)).omittedWhenDefault(),
+            field<&T::_startAtLoginOffered>("startAtLoginOffered", orDefault(false))
+                .omittedWhenDefault());
+    }
 
 private:
     LanguageLocale _locale;

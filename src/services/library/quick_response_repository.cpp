@@ -91,18 +91,17 @@ void QuickResponseRepository::_recordError(const std::string& text) const {
 
 QCoro::Task<DownloadedLibrary> QuickResponseRepository::_stagedDownload(
     ProgressCallback onProgress) {
-    const std::weak_ptr<bool> alive = _alive;
+    const auto alive = _lifetime.watch();
     const int session = _sessionNumber;
     if (_stagedDownloads++ == 0) _journal.clear();
     const std::size_t journalStart = _journal.size();
     LibraryDownload::Hooks hooks{
-        .alive = [alive] { return !alive.expired(); },
-        .sessionCurrent = [this, alive,
-                           session] { return !alive.expired() && _sessionIs(session); },
+        .alive = [alive] { return !alive.ended(); },
+        .sessionCurrent = [this, alive, session] { return !alive.ended() && _sessionIs(session); },
         .onProgress = std::move(onProgress),
         .onDetailsFailure =
             [this, alive](const std::string& text) {
-                if (!alive.expired()) _recordError(text);
+                if (!alive.ended()) _recordError(text);
             },
     };
     const LibraryDownload::Options options{.portionSize = _portionSize,
@@ -115,7 +114,7 @@ QCoro::Task<DownloadedLibrary> QuickResponseRepository::_stagedDownload(
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired()) {
+    if (alive.ended()) {
         if (failure) std::rethrow_exception(failure);
         throw PlainFailure(kSessionNotMatchedText);
     }
@@ -148,7 +147,7 @@ QCoro::Task<void> QuickResponseRepository::_adopt(DownloadedLibrary library) {
 }
 
 QCoro::Task<void> QuickResponseRepository::init(ProgressCallback onProgress) {
-    const std::weak_ptr<bool> alive = _alive;
+    const auto alive = _lifetime.watch();
     const int session = _sessionNumber;
     std::exception_ptr failure;
     DownloadedLibrary library;
@@ -157,7 +156,7 @@ QCoro::Task<void> QuickResponseRepository::init(ProgressCallback onProgress) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired()) {
+    if (alive.ended()) {
         if (failure) std::rethrow_exception(failure);
         throw PlainFailure(kSessionNotMatchedText);
     }
@@ -171,7 +170,7 @@ QCoro::Task<void> QuickResponseRepository::init(ProgressCallback onProgress) {
         std::rethrow_exception(failure);
     }
     co_await _adopt(std::move(library));
-    if (alive.expired()) co_return;
+    if (alive.ended()) co_return;
     // A clearing during the write started a new session: this download no longer counts.
     if (_sessionIs(session)) _isInitialized = true;
 }
@@ -183,15 +182,15 @@ QCoro::Task<bool> QuickResponseRepository::initFromLocalStorage() {
 }
 
 QCoro::Task<bool> QuickResponseRepository::_loadStored() {
-    const std::weak_ptr<bool> alive = _alive;
+    const auto alive = _lifetime.watch();
     auto treeStore = _treeStore;
     auto responseStore = _responseStore;
     const std::int64_t key = _userKey();
 
     const auto lists = co_await treeStore->read(key);
-    if (alive.expired()) co_return false;
+    if (alive.ended()) co_return false;
     const auto responses = co_await responseStore->read(key);
-    if (alive.expired()) co_return false;
+    if (alive.ended()) co_return false;
 
     const bool listsFound = lists && !lists->empty();
     const bool responsesFound = responses && !responses->empty();
@@ -254,7 +253,7 @@ void QuickResponseRepository::resyncAfterGap(std::chrono::milliseconds gap) {
 
 QCoro::Task<void> QuickResponseRepository::_resync() {
     if (_resyncRunning || !_isInitialized) co_return;
-    const std::weak_ptr<bool> alive = _alive;
+    const auto alive = _lifetime.watch();
     const int session = _sessionNumber;
     _resyncRunning = true;
     _lastResync = std::chrono::steady_clock::now();
@@ -266,7 +265,7 @@ QCoro::Task<void> QuickResponseRepository::_resync() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired()) co_return;
+    if (alive.ended()) co_return;
     _resyncRunning = false;
     if (!_sessionIs(session)) co_return;
     if (!failure && library.missingItems > 0)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/build_settings.h"
+#include "core/lifetime.h"
 #include "core/locator.h"
 #include "domain/tree/library_snapshot_builder.h"
 #include "services/library/i_quick_response_repository.h"
@@ -140,7 +141,7 @@ private:
     bool _resyncRunning = false;
     QTimer _resyncTimer;
     // Tells running downloads that this object is gone.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    Lifetime _lifetime;  // last: ends before the members a resumed coroutine would use
 };
 
 }  // namespace talvora

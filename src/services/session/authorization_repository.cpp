@@ -77,14 +77,14 @@ QCoro::Task<IAuthorizationRepository::TokenRecord> AuthorizationRepository::logi
 QCoro::Task<void> AuthorizationRepository::_saveFieldsThenToken(AuthRequest request,
                                                                 AuthResponseData token) {
     const unsigned signOuts = _signOuts;
-    const std::weak_ptr<bool> alive = _alive;
+    const auto alive = _lifetime.watch();
     const auto fieldsStore = _fieldsStore;
     try {
         co_await fieldsStore->write(std::move(request));
     } catch (...) {
         reportFailure(std::current_exception());
     }
-    if (alive.expired()) co_return;
+    if (alive.ended()) co_return;
     co_await _saveToken(std::move(token), signOuts);
 }
 
@@ -94,10 +94,10 @@ QCoro::Task<void> AuthorizationRepository::saveToken(AuthResponseData token) {
 
 QCoro::Task<void> AuthorizationRepository::_saveToken(AuthResponseData token, unsigned signOuts) {
     // A save nobody waits for may outlive the repository (tests make several in turn).
-    const std::weak_ptr<bool> alive = _alive;
+    const auto alive = _lifetime.watch();
     const auto tokenStore = _tokenStore;
     co_await tokenStore->write(token);
-    if (alive.expired()) co_return;
+    if (alive.ended()) co_return;
     if (signOuts != _signOuts) {
         // Signed out while the record was on its way to the disk: take it off again.
         co_await _tokenStore->clear();

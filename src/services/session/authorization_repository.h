@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/build_settings.h"
+#include "core/lifetime.h"
 #include "core/locator.h"
 #include "services/api/api_service.h"
 #include "services/session/i_authorization_repository.h"
@@ -50,10 +51,10 @@ private:
     std::optional<AuthRequest> _authRequest;
     // Counts sign-outs, so that a token write still in flight cannot bring a session back.
     unsigned _signOuts = 0;
-    // Saves started without waiting check it after each wait.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     // The refresh under way, which every other caller of refresh waits for.
     std::optional<QFuture<void>> _refreshing;
+    // Saves started without waiting check it after each wait.
+    Lifetime _lifetime;  // last: ends before the members a resumed coroutine would use
 };
 
 }  // namespace talvora

@@ -1,17 +1,11 @@
 #pragma once
 
 #include "domain/quick_responses/parent.h"
-#include "store/box/type_adapter.h"
+#include "store/adapters/described_adapter.h"
 
 namespace talvora {
 
-// The folder reference of an item, type id 3: id and name, both required.
-class ParentDataAdapter : public box::TypeAdapter<Parent> {
-public:
-    static constexpr int kTypeId = 3;
-    int typeId() const override { return kTypeId; }
-    Parent readRecord(box::BinaryReader& reader) const override;
-    void writeRecord(box::BinaryWriter& writer, const Parent& record) const override;
-};
+// The folder reference of an item, type id 3.
+using ParentDataAdapter = DescribedAdapter<Parent, 3>;
 
 }  // namespace talvora

@@ -7,9 +7,9 @@
 #include <QScrollBar>
 
 #include "core/failure_handler.h"
-#include "hotkeys_binding.h"
 #include "platform/desktop/clipboard.h"
 #include "services/desktop/focus_service/key_label.h"
+#include "services/desktop/hotkeys_service/hotkeys_binding.h"
 
 namespace talvora {
 
