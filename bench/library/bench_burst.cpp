@@ -13,12 +13,11 @@
 // and flushed on the loop at every edit.
 // Usage: bench_burst [folder on the disk to measure] (default: a new one in the temporary folder)
 
+#include <stdlib.h>
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QTimer>
-
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,8 +32,8 @@
 #include "core/build_settings.h"
 #include "core/locator.h"
 #include "domain/tree/library_snapshot_builder.h"
+#include "fixed_session.h"
 #include "library_generator.h"
-#include "no_session.h"
 #include "services/library/quick_response_repository.h"
 #include "store/box/box_store.h"
 #include "store/quick_resp_store/quick_response_store.h"
@@ -109,7 +108,7 @@ struct Scene {
         treeFile = boxes.filesFor(QuickResponsesTreeStore::kBoxName).data;
 
         repository = std::make_shared<QuickResponseRepository>(
-            treeStore, responseStore, std::make_shared<bench::NoSession>(),
+            treeStore, responseStore, std::make_shared<bench::FixedSession>(),
             BuildSettings::fromBuild(), registry);
         bloc = std::make_unique<QuickResponsesBloc>(repository);
         bool loaded = false;
@@ -269,8 +268,7 @@ int run(int argc, char** argv) {
                 burst.durable / 1000);
     std::printf("tree box after the burst: %.1f MB (%.2f copies), at most %.1f MB (%.2f copies)\n",
                 burst.treeBoxAfter / 1e6, double(burst.treeBoxAfter) / double(burst.oneCopy),
-                burst.largestTreeBox / 1e6,
-                double(burst.largestTreeBox) / double(burst.oneCopy));
+                burst.largestTreeBox / 1e6, double(burst.largestTreeBox) / double(burst.oneCopy));
     std::printf(
         "before, the whole lists appended and flushed on the loop per edit (ms): median %.0f, "
         "max %.0f (%d edits)\n",

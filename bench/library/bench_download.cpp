@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "fixed_session.h"
 #include "services/library/quick_response_repository.h"
-#include "services/session/i_authorization_repository.h"
 #include "store/quick_resp_store/i_quick_response_store.h"
 #include "store/quick_responses_tree_store/i_quick_responses_tree_store.h"
 
@@ -33,28 +33,6 @@ public:
     QCoro::Task<void> write(std::int64_t, std::shared_ptr<const Value>) override { co_return; }
     QCoro::Task<std::optional<Value>> read(std::int64_t) override { co_return std::nullopt; }
     QCoro::Task<void> clear(std::int64_t) override { co_return; }
-};
-
-class GivenToken : public IAuthorizationRepository {
-public:
-    explicit GivenToken(std::string token)
-        : _token(AuthResponseData({.accessToken = std::move(token), .refreshToken = "-"})) {}
-    Observable<TokenRecord>& currentToken() override { return _token; }
-    QCoro::Task<void> init() override { co_return; }
-    QCoro::Task<TokenRecord> login(std::string, std::string, bool) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<void> saveToken(AuthResponseData) override { co_return; }
-    QCoro::Task<void> saveAuthFieldsData(AuthRequest) override { co_return; }
-    QCoro::Task<std::optional<AuthRequest>> readAuthFieldsData() override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<TokenRecord> readToken() override { co_return _token.value(); }
-    QCoro::Task<void> refresh() override { co_return; }
-    QCoro::Task<void> removeToken() override { co_return; }
-
-private:
-    Observable<TokenRecord> _token;
 };
 
 // Runs one download to its end in an event loop that sleeps between events, as the program's
@@ -81,7 +59,8 @@ bool download(QuickResponseRepository& repository, std::string& failure) {
 }
 
 void BM_Download(benchmark::State& state) {
-    auto authorization = std::make_shared<GivenToken>(accessToken);
+    auto authorization = std::make_shared<bench::FixedSession>(
+        AuthResponseData({.accessToken = accessToken, .refreshToken = "-"}));
     ServiceLocator registry("nix");
     registry.registerSingleton<IAuthorizationRepository>([authorization] { return authorization; });
     BuildSettings settings = BuildSettings::fromBuild();

@@ -9,9 +9,9 @@
 #include "app/quick_responses/quick_responses_bloc.h"
 #include "domain/search/search_index.h"
 #include "domain/tree/library_snapshot_builder.h"
+#include "fixed_session.h"
 #include "library_generator.h"
 #include "services/library/quick_response_repository.h"
-#include "no_session.h"
 #include "store/quick_resp_store/i_quick_response_store.h"
 #include "store/quick_responses_tree_store/i_quick_responses_tree_store.h"
 
@@ -42,8 +42,8 @@ struct Library {
         responseStore =
             std::make_shared<NullStore<IQuickResponseStore, IQuickResponseStore::Items>>();
         repository = std::make_shared<QuickResponseRepository>(
-            treeStore, responseStore, std::make_shared<bench::NoSession>(), BuildSettings::fromBuild(),
-            registry);
+            treeStore, responseStore, std::make_shared<bench::FixedSession>(),
+            BuildSettings::fromBuild(), registry);
         bloc = std::make_unique<QuickResponsesBloc>(repository);
         [](QuickResponseRepository& r) -> QCoro::Task<void> {
             co_await r.initFromLocalStorage();
@@ -141,7 +141,8 @@ void BM_SnapshotAfterOneListChanged_20x500(benchmark::State& state) {
         const std::size_t l = round++ % lists.size();
         auto children = lists[l].children()->toVector();
         children.front() = children.front().copyWith({.name = "Edited " + std::to_string(round)});
-        lists[l] = lists[l].copyWith({.children = QuickResponseDetailedData::List(std::move(children))});
+        lists[l] =
+            lists[l].copyWith({.children = QuickResponseDetailedData::List(std::move(children))});
         benchmark::DoNotOptimize(builder.tree(lists));
         benchmark::DoNotOptimize(builder.everyItemWithPath(lists));
     }

@@ -5,7 +5,7 @@
 
 #include "domain/tree/quick_response_paths.h"
 #include "library_generator.h"
-#include "no_session.h"
+#include "fixed_session.h"
 #include "store/quick_resp_store/i_quick_response_store.h"
 #include "store/quick_responses_tree_store/i_quick_responses_tree_store.h"
 
@@ -63,7 +63,7 @@ UiScene::UiScene(std::size_t lists, std::size_t itemsPerList) {
         treeStore->stored = std::move(generated);
         responseStore->stored = std::move(items);
     }
-    _repository = std::make_shared<QuickResponseRepository>(treeStore, responseStore, std::make_shared<NoSession>(),
+    _repository = std::make_shared<QuickResponseRepository>(treeStore, responseStore, std::make_shared<FixedSession>(),
                                                             BuildSettings::fromBuild(), _registry);
     _bloc = std::make_unique<QuickResponsesBloc>(_repository);
     _gpt = std::make_unique<GPTCubit>(std::make_shared<NoBots>());

@@ -7,9 +7,12 @@
 
 namespace talvora::bench {
 
-// A session that is never there: the library runs under the signed-out key.
-class NoSession : public IAuthorizationRepository {
+// A session fixed from the start: none (the library runs under the signed-out key), or the
+// token given.
+class FixedSession : public IAuthorizationRepository {
 public:
+    explicit FixedSession(TokenRecord token = std::nullopt) { _token.set(std::move(token)); }
+
     Observable<TokenRecord>& currentToken() override { return _token; }
     QCoro::Task<void> init() override { co_return; }
     QCoro::Task<TokenRecord> login(std::string, std::string, bool) override {
@@ -20,7 +23,7 @@ public:
     QCoro::Task<std::optional<AuthRequest>> readAuthFieldsData() override {
         co_return std::nullopt;
     }
-    QCoro::Task<TokenRecord> readToken() override { co_return std::nullopt; }
+    QCoro::Task<TokenRecord> readToken() override { co_return _token.value(); }
     QCoro::Task<void> refresh() override { co_return; }
     QCoro::Task<void> removeToken() override { co_return; }
 
