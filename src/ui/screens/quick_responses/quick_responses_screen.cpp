@@ -50,9 +50,9 @@ QString trimmedSearch() {
 }
 
 // Shown in the first tab when the library holds no list.
-class _EmptyTreeMessage final : public QWidget {
+class EmptyTreeMessage final : public QWidget {
 public:
-    _EmptyTreeMessage() {
+    EmptyTreeMessage() {
         auto* column = new QVBoxLayout(this);
         column->addStretch(1);
         auto* message = new QLabel;
@@ -141,7 +141,7 @@ QWidget* inPanel(QWidget* content) {
 
 QWidget* buildQuickResponsesTreeView(const QuickResponsesHolders& holders) {
     if (holders.repository->quickResponsesTree().value().categories().size() == 0) {
-        return new _EmptyTreeMessage;
+        return new EmptyTreeMessage;
     }
     return new TreeBody(holders.repository, holders.showItem, holders.desktop);
 }
