@@ -26,7 +26,7 @@ void detach(QCoro::Task<T> task) {
 
 // Resumes the awaiting coroutine from the event loop once `wait` has passed. A plain single-shot
 // timer rather than a QTimer object awaited in a coroutine frame, which the sanitizers flag.
-struct delay {
+struct delay {  // NOLINT(readability-identifier-naming): read as a call, co_await delay(...)
     std::chrono::milliseconds wait;
 
     bool await_ready() const noexcept { return false; }

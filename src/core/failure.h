@@ -29,7 +29,7 @@ public:
 // Addresses are recorded without query strings' secrets; headers and request bodies never.
 class HttpFailure : public Failure {
 public:
-    struct Details {
+    struct Details {  // NOLINT(bugprone-exception-escape): json's noexcept move only asserts
         std::string method;
         std::string requestUrl;  // base URL joined with the request path
         std::string finalUrl;    // the last redirect target, else requestUrl

@@ -34,7 +34,7 @@ void logHttpFailure(const HttpFailure& failure, const std::string& apiHost) {
 
 }  // namespace
 
-FailureHandler::FailureHandler(std::string apiBaseUrl)
+FailureHandler::FailureHandler(const std::string& apiBaseUrl)
     : _apiHost(QUrl(QString::fromStdString(apiBaseUrl)).host().toStdString()) {}
 
 void FailureHandler::operator()(std::exception_ptr failure) const {

@@ -15,7 +15,7 @@ namespace talvora {
 //   other HTTP      -> nothing
 class FailureHandler {
 public:
-    explicit FailureHandler(std::string apiBaseUrl);
+    explicit FailureHandler(const std::string& apiBaseUrl);
     void operator()(std::exception_ptr failure) const;
 
 private:

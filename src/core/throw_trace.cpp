@@ -73,8 +73,9 @@ ThrowFunction runtimeThrow() {
 
 }  // namespace
 
-extern "C" [[noreturn]] void __cxa_throw(void* object, std::type_info* type,
-                                         void (*destroy)(void*)) {
+// The GNU spelling: cxxabi.h declares it first, and clang takes [[noreturn]] only there.
+extern "C" __attribute__((noreturn)) void __cxa_throw(void* object, std::type_info* type,
+                                                      void (*destroy)(void*)) {
     talvora::ThrowRecord& record = talvora::tRecords[talvora::tNext++ % talvora::kRemembered];
     record.object = object;
     record.count = backtrace(record.frames, talvora::kMaxFrames);

@@ -245,13 +245,15 @@ TEST_F(ControlsTest, AnObscuredFieldHidesItsCharactersBehindBullets) {
 
 TEST_F(ControlsTest, TheFrameStripActsThroughTheWindowActionsAndTheBackArrowNavigates) {
     std::vector<Screen> built;
-    App frame([&built](Screen screen) -> QWidget* {
-        built.push_back(screen);
-        return new WindowFrameControl(true, screen == Screen::SignIn);
-    });
     int minimized = 0;
     int closed = 0;
-    WindowFrameControl::setWindowActions({[&](QWidget*) { ++minimized; }, [&](QWidget*) { ++closed; }});
+    App frame([&](Screen screen) -> QWidget* {
+        built.push_back(screen);
+        return new WindowFrameControl(true, screen == Screen::SignIn,
+                                      {.minimize = [&] { ++minimized; },
+                                       .close = [&] { ++closed; },
+                                       .back = [] { NavigationService().go(Screen::QuickResponses); }});
+    });
     frame.resize(500, 200);
     frame.show();
 
@@ -269,7 +271,6 @@ TEST_F(ControlsTest, TheFrameStripActsThroughTheWindowActionsAndTheBackArrowNavi
     auto* plainStrip = qobject_cast<WindowFrameControl*>(frame.navigator().currentScreen());
     EXPECT_EQ(plainStrip->backButton(), nullptr);
     EXPECT_EQ(plainStrip->title(), nullptr);
-    WindowFrameControl::setWindowActions({[](QWidget* w) { w->showMinimized(); }, [](QWidget* w) { w->close(); }});
 }
 
 }  // namespace

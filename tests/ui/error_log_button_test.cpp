@@ -27,7 +27,7 @@ QStringList shownEntries(const ErrorLogPanel* panel) {
 class ErrorLogButtonTest : public ::testing::Test {
 protected:
     ErrorLogsCubit errorLogs;
-    App app{[](Screen) -> QWidget* { return new WindowFrameControl(true, false); },
+    App app{[this](Screen) -> QWidget* { return new WindowFrameControl(true, false, {.errorLogs = &errorLogs}); },
             [this] { return &errorLogs; }};
 
     WindowFrameControl* frame() { return qobject_cast<WindowFrameControl*>(app.navigator().currentScreen()); }

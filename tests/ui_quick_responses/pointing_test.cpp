@@ -52,15 +52,15 @@ protected:
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
         if (GetParam().where == Where::tree) {
-            auto* tree = new TreeBody(library, showItem);
+            auto* tree = new TreeBody(library, showItem, desktop);
             tree->activateRow(tree->treeModel()->index(0, 0));
             view = tree;
         } else {
-            results = new QuickResponsesSearchView(library, showItem);
+            results = new QuickResponsesSearchView(library, showItem, desktop);
             results->setResults(responses("a"));
             view = results->list();
         }
-        pane = new ShowItemView(showItem);
+        pane = new ShowItemView(showItem, desktop);
         layout->addWidget(results ? static_cast<QWidget*>(results) : view, 3);
         layout->addWidget(pane, 2);
         showWith(row, {800, 480});

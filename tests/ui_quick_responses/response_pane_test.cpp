@@ -71,7 +71,7 @@ protected:
     void SetUp() override {
         focus->sectionScope().attach(section);
         window.layout()->addWidget(section);
-        pane = new ShowItemView(showItem);
+        pane = new ShowItemView(showItem, desktop);
         showWith(pane);
     }
 

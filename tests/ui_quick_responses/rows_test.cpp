@@ -50,8 +50,8 @@ protected:
         })})});
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
-        results = new QuickResponsesSearchView(library, showItem);
-        tree = new TreeBody(library, showItem);
+        results = new QuickResponsesSearchView(library, showItem, desktop);
+        tree = new TreeBody(library, showItem, desktop);
         layout->addWidget(tree);
         layout->addWidget(results);
         layout->addWidget(after);

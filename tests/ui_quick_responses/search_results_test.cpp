@@ -39,8 +39,8 @@ protected:
     void SetUp() override {
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
-        view = new QuickResponsesSearchView(library, showItem);
-        pane = new ShowItemView(showItem);
+        view = new QuickResponsesSearchView(library, showItem, desktop);
+        pane = new ShowItemView(showItem, desktop);
         layout->addWidget(view, 3);
         layout->addWidget(pane, 2);
         showWith(row, {800, 480});

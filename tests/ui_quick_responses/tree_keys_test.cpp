@@ -58,7 +58,7 @@ protected:
 
     void SetUp() override {
         library->setLists(salesAndSupport());
-        tree = new TreeBody(library, showItem);
+        tree = new TreeBody(library, showItem, desktop);
         showWith(tree);
         tree->setFocus();
     }

@@ -11,13 +11,13 @@
 #include <memory>
 #include <vector>
 
-#include "core/locator.h"
 #include "platform/desktop/fakes/fake_app_window.h"
 #include "platform/desktop/fakes/fake_clipboard.h"
 #include "services/ai/bots_repository.h"
 #include "services/desktop/focus_service/focus_service.h"
 #include "services/desktop/hotkeys_service/hot_keys_service.h"
 #include "services/desktop/window_manager/i_window_manager.h"
+#include "ui/screens/quick_responses/quick_response_actions.h"
 
 #include "fixed_library.h"
 
@@ -43,32 +43,27 @@ public:
     FakeAppWindow appWindow;
 };
 
-// The focus service and the key handlers in the registry, as the program has them, over a fake
-// clipboard and window; a window around the view under test with a search field carrying
-// mainNode, activated so that keyboard focus works.
+// The focus service and the key handlers as the program has them, over a fake clipboard and
+// window, for the views under test to be given; a window around the view with a search field
+// carrying mainNode, activated so that keyboard focus works.
 class DesktopFixture : public ::testing::Test {
 protected:
     std::shared_ptr<FocusService> focus = std::make_shared<FocusService>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::shared_ptr<FakeWindows> windows = std::make_shared<FakeWindows>();
+    std::shared_ptr<HotKeysService> hotKeys = std::make_shared<HotKeysService>(
+        clipboard, [this] { return std::static_pointer_cast<IWindowManager>(windows); },
+        [this] { return std::static_pointer_cast<IFocusService>(focus); });
+    DesktopServices desktop{focus, hotKeys};
     QWidget window;
     QLineEdit* search = new QLineEdit(&window);
 
     DesktopFixture() {
-        locator().reset();
-        locator().registerSingleton<IFocusService>([this] { return focus; });
-        locator().registerSingleton<IWindowManager>([this] { return windows; });
-        locator().registerSingleton<IHotKeysService>([this] {
-            return std::make_shared<HotKeysService>(
-                clipboard, [this] { return std::static_pointer_cast<IWindowManager>(windows); },
-                [this] { return std::static_pointer_cast<IFocusService>(focus); });
-        });
         focus->mainNode().attach(search);
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(search);
         windows->appWindow.show();
     }
-    ~DesktopFixture() override { locator().reset(); }
 
     // Puts the view under the search field and brings the window up with the focus in it.
     void showWith(QWidget* view, QSize size = {480, 640}) {

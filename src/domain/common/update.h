@@ -27,12 +27,12 @@ public:
     Update(std::optional<T> value)                  // NOLINT(google-explicit-constructor)
         : _kind(value ? Kind::set : Kind::clear), _value(std::move(value)) {}
 
-    template <typename U>
+    template <typename U>  // never Update itself: copies and moves stay the implicit ones
     requires(std::constructible_from<T, U> && !std::same_as<std::remove_cvref_t<U>, Absent> &&
              !std::same_as<std::remove_cvref_t<U>, std::nullopt_t> &&
              !std::same_as<std::remove_cvref_t<U>, std::optional<T>> &&
              !std::same_as<std::remove_cvref_t<U>, Update>)
-        Update(U&& value)  // NOLINT(google-explicit-constructor)
+        Update(U&& value)  // NOLINT(google-explicit-constructor,bugprone-forwarding-reference-overload)
         : _kind(Kind::set), _value(T(std::forward<U>(value))) {}
 
     bool keeps() const { return _kind == Kind::keep; }

@@ -15,7 +15,7 @@ namespace {
 // A block is closed once it holds this many lower-cased bytes. A scan pays a little at every
 // block edge (about a microsecond: memory streams restart), so blocks are large; a change
 // rebuilds only its block, mostly by copying.
-constexpr std::size_t kBlockBytes = 512 * 1024;
+constexpr std::size_t kBlockBytes = std::size_t{512} * 1024;
 
 // The identity of what a response contributes: its text and name objects. While an index holds
 // its sequence these objects live, so an equal address is the same immutable object.

@@ -6,7 +6,7 @@
 
 #include "platform/secrets/i_credential_store.h"
 
-namespace QKeychain {
+namespace QKeychain {  // NOLINT(readability-identifier-naming): the library names it
 class Job;
 }
 

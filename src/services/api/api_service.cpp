@@ -91,7 +91,7 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 QUrl redirectTarget(const QNetworkReply& reply) {
     const QByteArray location = reply.rawHeader("Location");
     if (location.isEmpty()) return {};
-    const QUrl target = reply.url().resolved(QUrl::fromEncoded(location));
+    QUrl target = reply.url().resolved(QUrl::fromEncoded(location));
     const QString scheme = target.scheme();
     if (scheme != "http" && scheme != "https") return {};
     if (reply.url().scheme() == "https" && scheme == "http") return {};

@@ -77,7 +77,7 @@ QCoro::Task<void> PusherService::start() {
     _client = std::make_unique<PusherClient>(
         std::move(options),
         [this](const std::string& failure, const std::string& stackTrace,
-               std::function<void()> reconnect) {
+               const std::function<void()>& reconnect) {
             reconnect();
             // The readable line, then the failure the global handler logs, whose text is the
             // stack trace; both only when the failure changes, not on every attempt.

@@ -172,7 +172,7 @@ void Box::put(const BoxKey& key, Value value) {
 void Box::putAll(std::vector<std::pair<BoxKey, Value>> entries) {
     std::vector<Change> changes;
     changes.reserve(entries.size());
-    for (auto& [key, value] : entries) changes.push_back(Change{key, std::move(value)});
+    for (auto& entry : entries) changes.push_back(Change{entry.first, std::move(entry.second)});
     _writeChanges(std::move(changes));
 }
 

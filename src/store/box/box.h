@@ -50,7 +50,7 @@ public:
     // many: a few large values written again and again (a library) keep the file at most twice
     // their size, while small boxes are not rewritten for a few bytes. A change that would get
     // there is written into the compacted file at once instead of being appended first.
-    static constexpr std::uint64_t kCompactionDeadBytes = 64 * 1024;
+    static constexpr std::uint64_t kCompactionDeadBytes = std::uint64_t{64} * 1024;
 
     // `name` in lower case.
     static Files filesFor(const std::filesystem::path& folder, const std::string& name);

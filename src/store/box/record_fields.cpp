@@ -20,6 +20,7 @@ RecordFields::RecordFields(BinaryReader& reader, std::string_view recordName)
                 break;
             }
         }
+        // NOLINTNEXTLINE(bugprone-use-after-move): reached only when the loop did not move it
         if (!replaced) _fields.emplace_back(number, std::move(value));
     }
 }

@@ -5,8 +5,11 @@
 #include "app/wiring/bloc_wrapper.h"
 #include "core/locator.h"
 #include "core/logger.h"
+#include "services/desktop/focus_service/i_focus_service.h"
+#include "services/desktop/hotkeys_service/i_hot_keys_service.h"
 #include "services/desktop/key_event_manager/i_key_event_manager.h"
 #include "services/desktop/update/i_update_service.h"
+#include "services/desktop/window_manager/i_window_manager.h"
 #include "services/library/i_quick_response_repository.h"
 #include "services/navigation/navigation_service.h"
 #include "services/session/i_authorization_repository.h"
@@ -32,6 +35,22 @@ const char* nameOf(Screen screen) {
     return "unknown";
 }
 
+// The navigator is a handle on the shell's one key; a registry without one gets a plain handle.
+std::shared_ptr<NavigationService> navigation() {
+    auto registered = optionalService<NavigationService>();
+    return registered ? registered : std::make_shared<NavigationService>();
+}
+
+// The window buttons act on the window manager's window when there is one, else on their own.
+FrameActions frameActions(BlocWrapper& blocs) {
+    FrameActions actions{.errorLogs = &blocs.errorLogsCubit()};
+    if (auto windows = optionalService<IWindowManager>()) {
+        actions.minimize = [windows] { windows->window().minimize(); };
+        actions.close = [windows] { windows->window().close(); };
+    }
+    return actions;
+}
+
 // An empty screen and one line saying why: better than a screen whose controls do nothing.
 QWidget* unbuilt(Screen screen, const char* missing) {
     printToLog(std::string("The ") + nameOf(screen) + " screen cannot be built: " + missing + " is missing");
@@ -46,12 +65,21 @@ QWidget* buildScreen(Screen screen) {
     if (!blocs) return unbuilt(screen, "the frame's state holders");
     switch (screen) {
         case Screen::SignIn:
-            return new AuthScreenWidget(blocs->authBloc(), &blocs->settingsCubit());
+            return new AuthScreenWidget(blocs->authBloc(), &blocs->settingsCubit(), frameActions(*blocs));
         case Screen::QuickResponses:
             if (auto repository = optionalService<IQuickResponseRepository>()) {
-                return new QuickResponsesScreen({blocs->quickResponsesBloc(), blocs->showItemBloc(),
-                                                 blocs->gptCubit(), blocs->progressCubit(), repository,
-                                                 &blocs->livePaused(), &blocs->settingsCubit()});
+                return new QuickResponsesScreen({
+                    .quickResponses = blocs->quickResponsesBloc(),
+                    .showItem = blocs->showItemBloc(),
+                    .gpt = blocs->gptCubit(),
+                    .progress = blocs->progressCubit(),
+                    .repository = repository,
+                    .livePaused = &blocs->livePaused(),
+                    .settings = &blocs->settingsCubit(),
+                    .desktop = {optionalService<IFocusService>(), optionalService<IHotKeysService>()},
+                    .frame = frameActions(*blocs),
+                    .openSettings = [navigation = navigation()] { navigation->go(Screen::Settings); },
+                });
             }
             return unbuilt(screen, "the quick-response repository");
         case Screen::Settings:
@@ -64,8 +92,9 @@ QWidget* buildScreen(Screen screen) {
                     .repository = repository,
                     .session = optionalService<IAuthorizationRepository>(),
                     .updates = optionalService<IUpdateService>(),
-                    .navigation = optionalService<NavigationService>(),
+                    .navigation = navigation(),
                     .keys = optionalService<IKeyEventManager>(),
+                    .frame = frameActions(*blocs),
                 });
             }
             return unbuilt(screen, "the quick-response repository");

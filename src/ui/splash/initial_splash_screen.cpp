@@ -12,10 +12,10 @@
 
 namespace talvora {
 
-InitialSplashScreen::InitialSplashScreen(QWidget* parent) : SidePanelScreen(parent) {
+InitialSplashScreen::InitialSplashScreen(FrameActions frame, QWidget* parent) : SidePanelScreen(parent) {
     auto* layout = new QVBoxLayout(panel());
     layout->setContentsMargins(0, 0, 0, 0);
-    _info = new LoadingInfo(panel());
+    _info = new LoadingInfo(std::move(frame), panel());
     layout->addWidget(_info);
     connect(_info, &LoadingInfo::refreshRequested, this, &InitialSplashScreen::refreshRequested);
 }

@@ -9,6 +9,7 @@
 #include "domain/quick_responses/download_progress.h"
 #endif
 #include "ui/widgets/side_panel_screen.h"
+#include "ui/widgets/window_frame_control.h"
 
 namespace talvora {
 
@@ -22,7 +23,7 @@ class QuickResponsesBloc;
 class InitialSplashScreen : public SidePanelScreen {
     Q_OBJECT
 public:
-    explicit InitialSplashScreen(QWidget* parent = nullptr);
+    explicit InitialSplashScreen(FrameActions frame = {}, QWidget* parent = nullptr);
 
     // Shows the progress of `progress` as it changes; the refresh button then resets it, drops
     // the library and, if this screen is still shown by then, asks for a new download.

@@ -13,11 +13,10 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress_indicator.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/window_frame_control.h"
 
 namespace talvora {
 
-LoadingInfo::LoadingInfo(QWidget* parent) : QWidget(parent) {
+LoadingInfo::LoadingInfo(FrameActions frame, QWidget* parent) : QWidget(parent) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
 
@@ -63,7 +62,7 @@ LoadingInfo::LoadingInfo(QWidget* parent) : QWidget(parent) {
     column->addWidget(_spinner, 0, Qt::AlignHCenter);
     column->addWidget(_retry, 0, Qt::AlignHCenter);
 
-    _frame = new WindowFrameControl(true, false, this);
+    _frame = new WindowFrameControl(true, false, std::move(frame), this);
 
     grid->addWidget(centre, 0, 0, Qt::AlignCenter);
     grid->addWidget(corner, 0, 0, Qt::AlignTop | Qt::AlignLeft);

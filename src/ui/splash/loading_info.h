@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "ui/widgets/window_frame_control.h"
+
 // moc cannot read the record headers; it needs nothing from them.
 #ifndef Q_MOC_RUN
 #include <optional>
@@ -16,7 +18,6 @@ class QPushButton;
 namespace talvora {
 
 class IconButton;
-class WindowFrameControl;
 
 // The content of the splash panel: the refresh button at the top left, the frame controls at
 // the top right, and in the centre the progress line, the detail lines (once anything is
@@ -24,7 +25,7 @@ class WindowFrameControl;
 class LoadingInfo : public QWidget {
     Q_OBJECT
 public:
-    explicit LoadingInfo(QWidget* parent = nullptr);
+    explicit LoadingInfo(FrameActions frame = {}, QWidget* parent = nullptr);
 
     void setProgress(const DownloadProgress& progress);
     // Shows why the download failed and a button to try again, in place of the progress;

@@ -42,7 +42,7 @@ void Panel::decoration(QPainter& painter, const QRectF& body, const QWidget* vie
         const QRectF grown = body.adjusted(-i, -i + 2, i, i + 1);
         ring.addRoundedRect(grown, kRadius + i, kRadius + i);
         QColor layer = shadow;
-        layer.setAlphaF(shadow.alphaF() * 0.22 * (steps + 1 - i) / steps);
+        layer.setAlphaF(float(shadow.alphaF() * 0.22 * (steps + 1 - i) / steps));
         painter.setBrush(layer);
         painter.drawPath(ring.subtracted(bodyPath));
     }

@@ -3,12 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "core/locator.h"
-#include "services/desktop/window_manager/i_window_manager.h"
-#include "services/navigation/navigation_service.h"
 #include "ui/localization/app_localizations.h"
 #include "ui/localization/follow_language.h"
-#include "ui/shell/app.h"
 #include "ui/widgets/error_log_button.h"
 #include "ui/widgets/icon_button.h"
 
@@ -17,38 +13,11 @@ namespace {
 
 constexpr int kMargin = 6;
 
-// Through the window manager once the start-up has registered it; a strip shown without one
-// (a test) acts on its own window.
-WindowFrameControl::WindowActions& windowActions() {
-    static WindowFrameControl::WindowActions actions{
-        [](QWidget* window) {
-            if (locator().isRegistered<IWindowManager>()) locator().get<IWindowManager>()->window().minimize();
-            else window->showMinimized();
-        },
-        [](QWidget* window) {
-            if (locator().isRegistered<IWindowManager>()) locator().get<IWindowManager>()->window().close();
-            else window->close();
-        },
-    };
-    return actions;
-}
-
-void goToQuickResponses() {
-    if (locator().isRegistered<NavigationService>()) {
-        locator().get<NavigationService>()->go(Screen::QuickResponses);
-    } else {
-        NavigationService().go(Screen::QuickResponses);
-    }
-}
-
 }  // namespace
 
-void WindowFrameControl::setWindowActions(WindowActions actions) {
-    windowActions() = std::move(actions);
-}
-
-WindowFrameControl::WindowFrameControl(bool withLeftInset, bool isSettings, QWidget* parent)
-    : QWidget(parent) {
+WindowFrameControl::WindowFrameControl(bool withLeftInset, bool isSettings, FrameActions actions,
+                                       QWidget* parent)
+    : QWidget(parent), _actions(std::move(actions)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(withLeftInset ? kMargin : 0, kMargin, kMargin, kMargin);
     row->setSpacing(2);
@@ -56,26 +25,29 @@ WindowFrameControl::WindowFrameControl(bool withLeftInset, bool isSettings, QWid
     if (isSettings) {
         _back = new IconButton(IconKind::back, this);
         _back->setObjectName(QStringLiteral("backButton"));
-        connect(_back, &QToolButton::clicked, this, [] { goToQuickResponses(); });
+        connect(_back, &QToolButton::clicked, this, [this] {
+            if (_actions.back) _actions.back();
+        });
         row->addWidget(_back);
     }
     row->addStretch(1);
 
-    App* app = App::of(this);
-    if (ErrorLogsCubit* errorLogs = app ? app->errorLogs() : nullptr) {
-        _errorLogButton = new ErrorLogButton(*errorLogs, this);
+    if (_actions.errorLogs) {
+        _errorLogButton = new ErrorLogButton(*_actions.errorLogs, this);
         row->addWidget(_errorLogButton);
     }
     _minimize = new IconButton(IconKind::minimize, this);
     _minimize->setObjectName(QStringLiteral("minimizeButton"));
     connect(_minimize, &QToolButton::clicked, this, [this] {
-        if (windowActions().minimize) windowActions().minimize(window());
+        if (_actions.minimize) _actions.minimize();
+        else window()->showMinimized();
     });
     row->addWidget(_minimize);
     _close = new IconButton(IconKind::close, this);
     _close->setObjectName(QStringLiteral("closeButton"));
     connect(_close, &QToolButton::clicked, this, [this] {
-        if (windowActions().close) windowActions().close(window());
+        if (_actions.close) _actions.close();
+        else window()->close();
     });
     row->addWidget(_close);
 

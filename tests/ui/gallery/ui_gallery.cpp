@@ -301,16 +301,21 @@ private:
             auto* screen = new SidePanelScreen;
             auto* column = new QVBoxLayout(screen->panel());
             column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(new WindowFrameControl(true, true));
+            column->addWidget(new WindowFrameControl(true, true, {.errorLogs = &_errorLogs}));
             column->addStretch(1);
             return screen;
         }
         if (_view == "splash-empty" || _view == "error-log") {
-            auto* splash = new InitialSplashScreen;
+            auto* splash = new InitialSplashScreen({.errorLogs = &_errorLogs});
             if (_view != "splash-empty") splash->setProgress(DownloadProgress(4, 1, 12345, 1500));
             return splash;
         }
-        _screen = new QuickResponsesScreen({_quickResponses, _showItem, _gpt, _progress, _library});
+        _screen = new QuickResponsesScreen({.quickResponses = _quickResponses,
+                                            .showItem = _showItem,
+                                            .gpt = _gpt,
+                                            .progress = _progress,
+                                            .repository = _library,
+                                            .frame = {.errorLogs = &_errorLogs}});
         return _screen;
     }
 

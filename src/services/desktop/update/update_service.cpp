@@ -19,7 +19,7 @@
 namespace talvora {
 namespace {
 
-constexpr qint64 kMaxFeedBytes = 1024 * 1024;
+constexpr qint64 kMaxFeedBytes = qint64{1024} * 1024;
 constexpr int kFeedTimeoutMs = 30000;
 
 }  // namespace

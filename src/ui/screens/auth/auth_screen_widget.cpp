@@ -17,7 +17,8 @@
 
 namespace talvora {
 
-AuthScreenWidget::AuthScreenWidget(AuthBloc& bloc, SettingsCubit* settings, QWidget* parent)
+AuthScreenWidget::AuthScreenWidget(AuthBloc& bloc, SettingsCubit* settings, FrameActions frame,
+                                   QWidget* parent)
     : SidePanelScreen(parent), _bloc(bloc) {
     // The screen takes the window's focus itself, so no field of the form is focused on its own;
     // Tab leads into the e-mail field.
@@ -31,7 +32,7 @@ AuthScreenWidget::AuthScreenWidget(AuthBloc& bloc, SettingsCubit* settings, QWid
         top->addSpacing(Panel::kShadowExtent + 4);
         top->addWidget(_picker, 0, Qt::AlignVCenter);
     }
-    top->addWidget(new WindowFrameControl(true, false), 1);
+    top->addWidget(new WindowFrameControl(true, false, std::move(frame)), 1);
     column->addLayout(top);
     _area = new QVBoxLayout;
     column->addLayout(_area, 1);

@@ -2,6 +2,7 @@
 
 #include "app/auth/auth_state.h"
 #include "ui/widgets/side_panel_screen.h"
+#include "ui/widgets/window_frame_control.h"
 
 class QVBoxLayout;
 
@@ -18,7 +19,8 @@ class AuthScreenWidget : public SidePanelScreen {
     Q_OBJECT
 public:
     // Without settings the screen has no language picker.
-    AuthScreenWidget(AuthBloc& bloc, SettingsCubit* settings, QWidget* parent = nullptr);
+    AuthScreenWidget(AuthBloc& bloc, SettingsCubit* settings, FrameActions frame = {},
+                     QWidget* parent = nullptr);
 
     // The form on display, if any.
     AuthBody* body() const { return _body; }

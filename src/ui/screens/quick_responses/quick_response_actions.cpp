@@ -9,7 +9,6 @@
 #include <QUrl>
 
 #include "core/build_settings.h"
-#include "core/locator.h"
 #include "services/desktop/focus_service/focus_node.h"
 #include "services/desktop/focus_service/i_focus_service.h"
 #include "services/desktop/hotkeys_service/i_hot_keys_service.h"
@@ -30,21 +29,16 @@ void openAddress(const QString& address) {
     QDesktopServices::openUrl(url);
 }
 
-bool copyAndMinimize(const std::optional<std::string>& text) {
-    if (locator().isRegistered<IHotKeysService>()) {
-        return locator().get<IHotKeysService>()->copyAndMinimize(text);
-    }
+bool DesktopServices::copyAndMinimize(const std::optional<std::string>& text) const {
+    if (hotKeys) return hotKeys->copyAndMinimize(text);
     if (!text || text->empty()) return false;
     QGuiApplication::clipboard()->setText(QString::fromStdString(*text));
     return true;
 }
 
-FocusNode* mainFocusNode() {
-    if (!locator().isRegistered<IFocusService>()) return nullptr;
-    return &locator().get<IFocusService>()->mainNode();
-}
+FocusNode* DesktopServices::mainFocusNode() const { return focus ? &focus->mainNode() : nullptr; }
 
-void requestMainFocus() {
+void DesktopServices::requestMainFocus() const {
     if (FocusNode* node = mainFocusNode()) node->requestFocus();
 }
 

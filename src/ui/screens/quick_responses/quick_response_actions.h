@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,7 +15,8 @@ class QAbstractItemView;
 namespace talvora {
 
 class FocusNode;
-class FocusScopeNode;
+class IFocusService;
+class IHotKeysService;
 
 // The editor page of a list, and of one of its items when `itemId` is given, in the web cabinet.
 QString linkToQuckResponse(std::int64_t listId, std::optional<std::int64_t> itemId = std::nullopt);
@@ -22,13 +24,19 @@ QString linkToQuckResponse(std::int64_t listId, std::optional<std::int64_t> item
 // Opens an address the assistant built itself; one the system refuses is dropped silently.
 void openAddress(const QString& address);
 
-// A present, non-empty text goes to the clipboard and the window is sent away. Without the
-// desktop services (tests) only the copy is made. Returns whether it copied.
-bool copyAndMinimize(const std::optional<std::string>& text);
+// The desktop services the library views act through, handed down by the shell. Either may be
+// missing (a view built alone): the view then does without it.
+struct DesktopServices {
+    std::shared_ptr<IFocusService> focus;
+    std::shared_ptr<IHotKeysService> hotKeys;
 
-// The search field's node; null without the focus service.
-FocusNode* mainFocusNode();
-void requestMainFocus();
+    // A present, non-empty text goes to the clipboard and the window is sent away. Without the
+    // key handlers only the copy is made. Returns whether it copied.
+    bool copyAndMinimize(const std::optional<std::string>& text) const;
+    // The search field's node; null without the focus service.
+    FocusNode* mainFocusNode() const;
+    void requestMainFocus() const;
+};
 
 // Gives a row the focus when the pointer moves onto it. Rows that scroll or fold in under a
 // resting pointer do not take it, so that Arrow Left and a collapse keep the focus where they put it.

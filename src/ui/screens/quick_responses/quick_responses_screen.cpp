@@ -19,10 +19,8 @@
 #include "app/wiring/search_controller.h"
 #include "core/build_settings.h"
 #include "core/guarded.h"
-#include "core/locator.h"
 #include "services/desktop/focus_service/focus_node.h"
 #include "services/library/i_quick_response_repository.h"
-#include "services/navigation/navigation_service.h"
 #include "ui/localization/app_localizations.h"
 #include "ui/localization/follow_language.h"
 #include "ui/screens/quick_responses/gpt_screen.h"
@@ -52,9 +50,9 @@ QString trimmedSearch() {
 }
 
 // Shown in the first tab when the library holds no list.
-class _EmptyTreeMessage final : public QWidget {
+class EmptyTreeMessage final : public QWidget {
 public:
-    _EmptyTreeMessage() {
+    EmptyTreeMessage() {
         auto* column = new QVBoxLayout(this);
         column->addStretch(1);
         auto* message = new QLabel;
@@ -143,9 +141,9 @@ QWidget* inPanel(QWidget* content) {
 
 QWidget* buildQuickResponsesTreeView(const QuickResponsesHolders& holders) {
     if (holders.repository->quickResponsesTree().value().categories().size() == 0) {
-        return new _EmptyTreeMessage;
+        return new EmptyTreeMessage;
     }
-    return new TreeBody(holders.repository, holders.showItem);
+    return new TreeBody(holders.repository, holders.showItem, holders.desktop);
 }
 
 QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* parent)
@@ -176,7 +174,7 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
             },
     });
     _search->setText(QString::fromStdString(searchController().text().value()));
-    if (FocusNode* main = mainFocusNode()) main->attach(_search->editor());
+    if (FocusNode* main = _holders.desktop.mainFocusNode()) main->attach(_search->editor());
     barRow->addWidget(_search, 1);
     if (_holders.livePaused) {
         barRow->addWidget(new LiveUpdatesIndicator(*_holders.livePaused), 0, Qt::AlignVCenter);
@@ -184,11 +182,11 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
     barRow->addWidget(new VerticalDivider, 0, Qt::AlignVCenter);
     auto* settings = new IconButton(IconKind::settings);
     settings->setFocusPolicy(Qt::NoFocus);
-    connect(settings, &QToolButton::clicked, this, [] {
-        if (locator().isRegistered<NavigationService>()) locator().get<NavigationService>()->go(Screen::Settings);
+    connect(settings, &QToolButton::clicked, this, [this] {
+        if (_holders.openSettings) _holders.openSettings();
     });
     barRow->addWidget(settings);
-    auto* frame = new WindowFrameControl(false, false);
+    auto* frame = new WindowFrameControl(false, false, _holders.frame);
     frame->setFocusPolicy(Qt::NoFocus);
     barRow->addWidget(frame);
     // One grid for the top bar and the panels below it, so that the bar and the tab panel share
@@ -231,7 +229,7 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
             [](int index) { sharedViewControllers().selectedTab.set(index); });
 
     grid->addWidget(inPanel(tabArea), 1, 0);
-    _pane = new ShowItemView(_holders.showItem);
+    _pane = new ShowItemView(_holders.showItem, _holders.desktop);
     grid->addWidget(_pane, 1, 1);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
@@ -300,7 +298,7 @@ void QuickResponsesScreen::_update() {
         if (_view) _view->deleteLater();
         _view = nullptr;
         if (!_splash) {
-            auto* splash = new InitialSplashScreen;
+            auto* splash = new InitialSplashScreen(_holders.frame);
             splash->bind(_holders.progress, _holders.quickResponses, _holders.repository);
             _splash = splash;
             _stack->addWidget(splash);
@@ -318,7 +316,7 @@ void QuickResponsesScreen::_update() {
     if (search) {
         auto* results = qobject_cast<QuickResponsesSearchView*>(_view->body());
         if (!results) {
-            results = new QuickResponsesSearchView(_holders.repository, _holders.showItem);
+            results = new QuickResponsesSearchView(_holders.repository, _holders.showItem, _holders.desktop);
             _view->setBody(results);
         }
         // The results stay in the state that found them; the list only orders them.

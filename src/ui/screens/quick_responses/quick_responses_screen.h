@@ -3,9 +3,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "core/observable.h"
+#include "ui/screens/quick_responses/quick_response_actions.h"
+#include "ui/widgets/window_frame_control.h"
 
 class QStackedLayout;
 class QTabBar;
@@ -33,6 +36,12 @@ struct QuickResponsesHolders {
     Observable<bool>* livePaused = nullptr;
     // Where the offer to start with the session is answered; without it there is no offer.
     SettingsCubit* settings = nullptr;
+    // Focus and key handling; without them the views keep Qt's own.
+    DesktopServices desktop = {};
+    // The top bar's and the splash's window buttons and error log.
+    FrameActions frame = {};
+    // The settings button; without it the button does nothing.
+    std::function<void()> openSettings = {};
 };
 
 // The first tab with the tree: the tree, or a message when the library has no list.

@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "app/quick_responses/show_item_bloc.h"
-#include "core/locator.h"
 #include "services/desktop/focus_service/focus_node.h"
 #include "services/desktop/focus_service/focus_scope_node.h"
 #include "services/desktop/focus_service/i_focus_service.h"
@@ -59,10 +58,11 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
 }
 
 QuickResponsesSearchView::QuickResponsesSearchView(std::shared_ptr<IQuickResponseRepository> repository,
-                                                   ShowItemBloc& showItem, QWidget* parent)
+                                                   ShowItemBloc& showItem, DesktopServices desktop, QWidget* parent)
     : QWidget(parent),
       _repository(std::move(repository)),
       _showItem(showItem),
+      _desktop(std::move(desktop)),
       _model(new SearchResultsModel(this)),
       _list(new QListView),
       _nothing(new QLabel),
@@ -84,9 +84,7 @@ QuickResponsesSearchView::QuickResponsesSearchView(std::shared_ptr<IQuickRespons
     _stack->addWidget(_nothing);
     _stack->addWidget(_list);
 
-    if (locator().isRegistered<IFocusService>()) {
-        locator().get<IFocusService>()->searchResultsScope().attach(_list);
-    }
+    if (_desktop.focus) _desktop.focus->searchResultsScope().attach(_list);
 
     new PointerFocus(_list, [this](const QModelIndex& index) { _show(index.row()); });
     new LinkFocus(_list, [this](const QModelIndex& index) { _openLink(_model->itemAt(index.row())); });
@@ -122,7 +120,7 @@ void QuickResponsesSearchView::onTap(int row) {
     const auto& item = _model->itemAt(row);
     const auto& shown = _showItem.currentItem();
     if (!shown || shown->id() != item.id()) return;
-    copyAndMinimize(item.text());
+    _desktop.copyAndMinimize(item.text());
 }
 
 void QuickResponsesSearchView::_openLink(const QuickResponseDetailedData& item) const {
@@ -157,16 +155,16 @@ bool QuickResponsesSearchView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _list && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Left) {
-            if (locator().isRegistered<IHotKeysService>()) {
-                locator().get<IHotKeysService>()->mainListHandleKey(*key, _list);
+            if (_desktop.hotKeys) {
+                _desktop.hotKeys->mainListHandleKey(*key, _list);
             } else if (event->type() == QEvent::KeyPress) {
                 _list->scrollToTop();
-                requestMainFocus();
+                _desktop.requestMainFocus();
             }
             return true;
         }
         if (key->key() == Qt::Key_Up && _list->currentIndex().row() == 0) {
-            if (event->type() == QEvent::KeyPress) requestMainFocus();
+            if (event->type() == QEvent::KeyPress) _desktop.requestMainFocus();
             return true;
         }
         if (event->type() == QEvent::KeyPress &&

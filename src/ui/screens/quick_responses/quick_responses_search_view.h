@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "domain/quick_responses/quick_response_detailed_data.h"
+#include "ui/screens/quick_responses/quick_response_actions.h"
 
 class QStackedLayout;
 class QLabel;
@@ -44,8 +45,8 @@ private:
 class QuickResponsesSearchView final : public QWidget {
     Q_OBJECT
 public:
-    QuickResponsesSearchView(std::shared_ptr<IQuickResponseRepository> repository,
-                             ShowItemBloc& showItem, QWidget* parent = nullptr);
+    QuickResponsesSearchView(std::shared_ptr<IQuickResponseRepository> repository, ShowItemBloc& showItem,
+                             DesktopServices desktop = {}, QWidget* parent = nullptr);
 
     void setResults(SearchResultsModel::Results results);
     void setResults(std::vector<QuickResponseDetailedData> results);
@@ -66,6 +67,7 @@ private:
 
     std::shared_ptr<IQuickResponseRepository> _repository;
     ShowItemBloc& _showItem;
+    DesktopServices _desktop;
     SearchResultsModel* _model;
     QListView* _list;
     QLabel* _nothing;

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "app/quick_responses/show_item_bloc.h"
-#include "core/locator.h"
 #include "services/desktop/focus_service/focus_node.h"
 #include "services/desktop/focus_service/i_focus_service.h"
 #include "services/desktop/hotkeys_service/i_hot_keys_service.h"
@@ -14,7 +13,8 @@
 
 namespace talvora {
 
-QuickResponseView::QuickResponseView(QuickResponseDetailedData item, ShowItemBloc& showItem, QWidget* parent)
+QuickResponseView::QuickResponseView(QuickResponseDetailedData item, ShowItemBloc& showItem,
+                                     const DesktopServices& desktop, QWidget* parent)
     : QWidget(parent), _item(std::move(item)), _name(new QLabel), _text(new QLabel) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -54,28 +54,32 @@ QuickResponseView::QuickResponseView(QuickResponseDetailedData item, ShowItemBlo
     column->addWidget(scroll, 1);
 
     setFocusPolicy(Qt::StrongFocus);
-    if (locator().isRegistered<IFocusService>() && locator().isRegistered<IHotKeysService>()) {
-        FocusNode& node = locator().get<IFocusService>()->responseViewNode();
+    if (desktop.focus && desktop.hotKeys) {
+        FocusNode& node = desktop.focus->responseViewNode();
         node.attach(this);
         const ShownResponse shown{_item.parentId().has_value(), _item.text()};
         ShowItemBloc* bloc = &showItem;
-        node.setKeyHandler([shown, bloc](const QKeyEvent& event) {
+        // Weak: the node belongs to the focus service, which must not keep the handlers alive.
+        node.setKeyHandler([shown, bloc, keys = std::weak_ptr(desktop.hotKeys)](const QKeyEvent& event) {
+            const auto hotKeys = keys.lock();
+            if (!hotKeys) return KeyEventResult::Ignored;
             const ResponseViewContext context{[bloc] { bloc->add(ShowItemSectionEvent{}); }};
-            return locator().get<IHotKeysService>()->quickResponseViewHandleKey(event, context, shown);
+            return hotKeys->quickResponseViewHandleKey(event, context, shown);
         });
     }
 }
 
 QuickResponseView::~QuickResponseView() = default;
 
-ShowItemView::ShowItemView(ShowItemBloc& showItem, QWidget* parent) : QWidget(parent), _showItem(showItem) {
+ShowItemView::ShowItemView(ShowItemBloc& showItem, DesktopServices desktop, QWidget* parent)
+    : QWidget(parent), _showItem(showItem), _desktop(std::move(desktop)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto show = [this, layout](const ItemsStatePtr& state) {
         delete _content;
         _content = nullptr;
         if (const auto* shown = state ? state->as<ShowItemQuickResponseState>() : nullptr) {
-            _content = new QuickResponseView(shown->item(), _showItem);
+            _content = new QuickResponseView(shown->item(), _showItem, _desktop);
             layout->addWidget(_content);
         }
     };

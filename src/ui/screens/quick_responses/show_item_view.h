@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "domain/quick_responses/quick_response_detailed_data.h"
+#include "ui/screens/quick_responses/quick_response_actions.h"
 
 class QLabel;
 
@@ -16,8 +17,8 @@ class QuickResponseView final : public QWidget {
 public:
     static constexpr const char* kMissingText = "Текст быстрого ответа отсутствует.";
 
-    explicit QuickResponseView(QuickResponseDetailedData item, ShowItemBloc& showItem,
-                               QWidget* parent = nullptr);
+    QuickResponseView(QuickResponseDetailedData item, ShowItemBloc& showItem, const DesktopServices& desktop = {},
+                      QWidget* parent = nullptr);
     ~QuickResponseView() override;
     QLabel* name() const { return _name; }
     QLabel* text() const { return _text; }
@@ -32,11 +33,12 @@ private:
 class ShowItemView final : public QWidget {
     Q_OBJECT
 public:
-    explicit ShowItemView(ShowItemBloc& showItem, QWidget* parent = nullptr);
+    explicit ShowItemView(ShowItemBloc& showItem, DesktopServices desktop = {}, QWidget* parent = nullptr);
     QuickResponseView* content() const { return _content; }
 
 private:
     ShowItemBloc& _showItem;
+    DesktopServices _desktop;
     QuickResponseView* _content = nullptr;
 };
 

@@ -5,7 +5,6 @@
 #include <QPainter>
 
 #include "app/quick_responses/show_item_bloc.h"
-#include "core/locator.h"
 #include "services/desktop/focus_service/focus_node.h"
 #include "services/desktop/focus_service/i_focus_service.h"
 #include "services/library/i_quick_response_repository.h"
@@ -22,10 +21,11 @@ bool isLeafResponse(const TreeNode& node) { return node.quickResponse && !hasSou
 }  // namespace
 
 TreeBody::TreeBody(std::shared_ptr<IQuickResponseRepository> repository, ShowItemBloc& showItem,
-                   QWidget* parent)
+                   DesktopServices desktop, QWidget* parent)
     : QTreeView(parent),
       _repository(std::move(repository)),
       _showItem(showItem),
+      _desktop(std::move(desktop)),
       _root(std::make_shared<TreeNode>()) {
     _root->title = "/";
     setHeaderHidden(true);
@@ -48,8 +48,7 @@ TreeBody::TreeBody(std::shared_ptr<IQuickResponseRepository> repository, ShowIte
     _model->isExpanded = [this](const TreeNode* node) { return isNodeExpanded(node); };
     setModel(_model);
 
-    if (locator().isRegistered<IFocusService>()) {
-        auto focus = locator().get<IFocusService>();
+    if (const auto& focus = _desktop.focus) {
         focus->treeScope().attach(this);
         focus->treeScope().setKeyHandler([](const QKeyEvent&) { return KeyEventResult::Ignored; });
         // Every row shares this view's focus; the first list's row stands for it.
@@ -223,7 +222,7 @@ void TreeBody::activateRow(const QModelIndex& index) {
         else _expand(index);
         return;
     }
-    if (node->quickResponse) copyAndMinimize(node->quickResponse->text());
+    if (node->quickResponse) _desktop.copyAndMinimize(node->quickResponse->text());
 }
 
 void TreeBody::_openLink(const TreeNode& node) const {
@@ -309,7 +308,7 @@ void TreeBody::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_Up:
             if (node && !index.parent().isValid() && index.row() == 0) {
-                requestMainFocus();
+                _desktop.requestMainFocus();
                 event->accept();
                 return;
             }
@@ -340,7 +339,7 @@ void TreeBody::keyReleaseEvent(QKeyEvent* event) {
     }
     if (event->key() == Qt::Key_Left) {
         event->accept();
-        if (_currentLevel < 0) requestMainFocus();
+        if (_currentLevel < 0) _desktop.requestMainFocus();
         else if (node) _collapseFrom(index);
         return;
     }

@@ -8,6 +8,7 @@
 
 #include "domain/quick_responses/quick_response_tree_data.h"
 #include "domain/quick_responses/tree_node.h"
+#include "ui/screens/quick_responses/quick_response_actions.h"
 #include "ui/screens/quick_responses/tree_model.h"
 
 namespace talvora {
@@ -20,7 +21,7 @@ class TreeBody final : public QTreeView {
     Q_OBJECT
 public:
     TreeBody(std::shared_ptr<IQuickResponseRepository> repository, ShowItemBloc& showItem,
-             QWidget* parent = nullptr);
+             DesktopServices desktop = {}, QWidget* parent = nullptr);
     ~TreeBody() override;
 
     // A click, Enter or Space on the row.
@@ -55,6 +56,7 @@ private:
 
     std::shared_ptr<IQuickResponseRepository> _repository;
     ShowItemBloc& _showItem;
+    DesktopServices _desktop;
     std::shared_ptr<TreeNode> _root;
     TreeModel* _model;
     std::set<const TreeNode*> _expanded;

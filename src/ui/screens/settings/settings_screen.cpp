@@ -44,7 +44,11 @@ SettingsScreen::SettingsScreen(Dependencies dependencies, QWidget* parent)
     auto* column = new QVBoxLayout(panel());
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(new WindowFrameControl(true, true));
+    FrameActions frame = _deps.frame;
+    frame.back = [navigation = _deps.navigation] {
+        if (navigation) navigation->go(Screen::QuickResponses);
+    };
+    column->addWidget(new WindowFrameControl(true, true, std::move(frame)));
 
     _versionSlot = new QStackedLayout;
     _versionSlot->addWidget(new CircularProgressIndicator(16));

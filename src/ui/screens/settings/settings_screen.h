@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ui/widgets/side_panel_screen.h"
+#include "ui/widgets/window_frame_control.h"
 
 class QLabel;
 class QPushButton;
@@ -40,6 +41,8 @@ public:
         std::shared_ptr<NavigationService> navigation;
         // Says whether the operator must bind the window to a key themselves; none: never.
         std::shared_ptr<IKeyEventManager> keys = nullptr;
+        // The frame strip's window buttons and log; its back arrow goes through `navigation`.
+        FrameActions frame = {};
     };
 
     explicit SettingsScreen(Dependencies dependencies, QWidget* parent = nullptr);
