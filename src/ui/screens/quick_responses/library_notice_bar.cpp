@@ -1,6 +1,5 @@
 #include "ui/screens/quick_responses/library_notice_bar.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -9,6 +8,7 @@
 #include "ui/localization/app_localizations.h"
 #include "ui/localization/follow_language.h"
 #include "ui/splash/download_failure_text.h"
+#include "ui/widgets/notice_row.h"
 
 namespace talvora {
 
@@ -16,16 +16,9 @@ LibraryNoticeBar::LibraryNoticeBar(QuickResponsesBloc& quickResponses, ProgressC
                                    QWidget* parent)
     : QWidget(parent), _quickResponses(quickResponses) {
     setObjectName(QStringLiteral("libraryNotice"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 8, 6);
-    _text = new QLabel(this);
-    _text->setTextFormat(Qt::PlainText);
-    _text->setWordWrap(true);
-    _retry = new QPushButton(this);
-    _retry->setFlat(true);
-    _retry->setCursor(Qt::PointingHandCursor);
-    row->addWidget(_text, 1);
-    row->addWidget(_retry, 0, Qt::AlignVCenter);
+    NoticeRow row(this);
+    _text = row.text();
+    _retry = row.addButton();
     connect(_retry, &QPushButton::clicked, this, [this, &progress] {
         progress.clearProgress();
         _quickResponses.add(QuickResponseUpdateEvent{});
