@@ -11,7 +11,7 @@
 #include "store/quick_responses_tree_store/quick_responses_tree_store.h"
 #include "store/settings/settings_storage.h"
 #include "platform/secrets/data_protection_linux.h"
-#include "store_test_support.h"
+#include "store/store_test_support.h"
 #include "test_support.h"
 
 namespace talvora {

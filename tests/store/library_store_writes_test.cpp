@@ -17,7 +17,7 @@
 #include "store/box/box_store.h"
 #include "store/quick_resp_store/quick_response_store.h"
 #include "store/quick_responses_tree_store/quick_responses_tree_store.h"
-#include "store_test_support.h"
+#include "store/store_test_support.h"
 #include "test_support.h"
 
 namespace talvora {

@@ -1,4 +1,4 @@
-#include "store_test_support.h"
+#include "store/store_test_support.h"
 
 #include <zlib.h>
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "box_test_support.h"
+#include "store/box/box_test_support.h"
 #include "platform/secrets/memory_credential_store.h"
 #include "store/box/box_store.h"
 
