@@ -192,11 +192,12 @@ Burst runBurst(const fs::path& folder, const Lists& lists) {
         burst.turns.push_back(ms(Clock::now() - before));
         if (++edited < edits.size()) QTimer::singleShot(0, nextEdit);
     };
-    // The first search sequence published after the last edit holds it (checked below).
+    // Applied once the search covers what the repository published after the last edit; the
+    // ticks go on until then, so a build on the loop at the end is measured too.
     bool applied = false;
     const auto start = Clock::now();
-    const int listener = scene.repository->quickResponses().addListener([&](const auto&) {
-        if (edited < edits.size() || applied) return;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (applied || edited < edits.size() || !scene.bloc->searchIsCurrent()) return;
         applied = true;
         burst.applied = ms(Clock::now() - start);
     });
@@ -205,7 +206,6 @@ Burst runBurst(const fs::path& folder, const Lists& lists) {
     QTimer::singleShot(0, nextEdit);
     spinUntil([&] { return applied; });
     tick.stop();
-    scene.repository->quickResponses().removeListener(listener);
     const std::string lastText = "burst edit " + std::to_string(kEdits - 1) + " ";
     if (scene.bloc->search(lastText).size() != 1) std::printf("THE LAST EDIT IS NOT FOUND\n");
     scene.close();

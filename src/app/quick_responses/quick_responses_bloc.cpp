@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <string_view>
 
+#include "core/async.h"
 #include "core/failure.h"
+#include "core/off_loop.h"
 #include "core/logger.h"
 #include "services/library/library_download.h"
 
@@ -14,9 +16,7 @@ QuickResponsesBloc::QuickResponsesBloc(std::shared_ptr<IQuickResponseRepository>
       _repository(std::move(repository)),
       _index(_repository->quickResponses().value()) {
     _responsesListenerId = _repository->quickResponses().addListener(
-        [this](const IQuickResponseRepository::Responses& responses) {
-            _index = SearchIndex::rebuiltFrom(_index, responses);
-        });
+        [this](const IQuickResponseRepository::Responses& responses) { _reindex(responses); });
     on<QuickResponsesInitialLoadingEvent>(
         [this](const QuickResponsesInitialLoadingEvent& e) { return _onInitialLoading(e); });
     on<QuickResponsesSearchEvent>(
@@ -27,6 +27,37 @@ QuickResponsesBloc::QuickResponsesBloc(std::shared_ptr<IQuickResponseRepository>
 
 QuickResponsesBloc::~QuickResponsesBloc() {
     _repository->quickResponses().removeListener(_responsesListenerId);
+}
+
+bool QuickResponsesBloc::searchIsCurrent() const {
+    return _index.responses() == _repository->quickResponses().value();
+}
+
+void QuickResponsesBloc::_reindex(const IQuickResponseRepository::Responses& responses) {
+    if (!responses || responses->size() < kOffLoopItems) {
+        ++_indexGeneration;
+        _waitingToIndex = nullptr;
+        _index = SearchIndex::rebuiltFrom(_index, responses);
+        return;
+    }
+    _waitingToIndex = responses;
+    if (!_indexing) detach(_reindexOffLoop());
+}
+
+QCoro::Task<void> QuickResponsesBloc::_reindexOffLoop() {
+    QPointer<QuickResponsesBloc> self(this);
+    _indexing = true;
+    while (_waitingToIndex) {
+        const int generation = _indexGeneration;
+        auto building =
+            offLoop([previous = _index, responses = std::exchange(_waitingToIndex, nullptr)] {
+                return SearchIndex::rebuiltFrom(previous, responses);
+            });
+        SearchIndex built = co_await building;
+        if (!self) co_return;
+        if (generation == _indexGeneration) _index = std::move(built);
+    }
+    _indexing = false;
 }
 
 std::vector<QuickResponseDetailedData> QuickResponsesBloc::search(const std::string& query) const {

@@ -24,6 +24,9 @@ public:
     // Every response whose text, else whose name, holds the query, ignoring case; in the order of
     // the repository's responses, without limit.
     std::vector<QuickResponseDetailedData> search(const std::string& query) const;
+    // Whether the search covers the responses the repository shows now; a large library is
+    // indexed off the loop and is not for a moment after each change.
+    bool searchIsCurrent() const;
 
     // Whether the library shown is incomplete or older than a reload that failed.
     LibraryNoticeCubit& notice() { return _notice; }
@@ -39,9 +42,18 @@ private:
     QCoro::Task<void> _onSearch(const QuickResponsesSearchEvent& event);
     QCoro::Task<void> _onUpdate(const QuickResponseUpdateEvent& event);
 
+    // Indexes the responses now while they are few, else on the thread pool: meanwhile the
+    // search answers from the index before, and only the newest responses waiting are indexed.
+    void _reindex(const IQuickResponseRepository::Responses& responses);
+    QCoro::Task<void> _reindexOffLoop();
+
     std::shared_ptr<IQuickResponseRepository> _repository;
     // Lower-cased texts and names, rebuilt only when the responses change.
     SearchIndex _index;
+    IQuickResponseRepository::Responses _waitingToIndex;
+    bool _indexing = false;
+    // Raised by every index built on the loop, so an older one from the pool is dropped.
+    int _indexGeneration = 0;
     LibraryNoticeCubit _notice;
     int _responsesListenerId = 0;
 };

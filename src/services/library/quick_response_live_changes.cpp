@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core/async.h"
+#include "core/off_loop.h"
 #include "services/library/quick_response_repository.h"
 #include "store/quick_resp_store/i_quick_response_store.h"
 #include "store/quick_responses_tree_store/i_quick_responses_tree_store.h"
@@ -124,35 +125,63 @@ void QuickResponseRepository::destroyCategory(std::int64_t listId) {
 
 void QuickResponseRepository::_afterCategoryDataChanged() {
     _needsRebuild = true;
+    if (_tailBuilding) {
+        _tailAgain = true;
+        return;
+    }
     if (_tailQueued) return;
     _tailQueued = true;
-    auto tail = [this, generation = _tailGeneration] { _runCommonTail(generation); };
-    const auto rest = _tailRestUntil - std::chrono::steady_clock::now();
-    if (rest > std::chrono::steady_clock::duration::zero()) {
-        QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(rest), &_tailContext,
-                           std::move(tail));
-    } else {
-        QMetaObject::invokeMethod(&_tailContext, std::move(tail), Qt::QueuedConnection);
-    }
+    QMetaObject::invokeMethod(
+        &_tailContext, [this, generation = _tailGeneration] { _runCommonTail(generation); },
+        Qt::QueuedConnection);
 }
 
 void QuickResponseRepository::_runCommonTail(int generation) {
     _tailQueued = false;
     if (generation != _tailGeneration) return;
-    const auto started = std::chrono::steady_clock::now();
-    auto responses = _snapshots.everyItemWithPath(_lists());
-    _quickResponses.set(responses);
-    rebuildQuickResponseTree();
-    _tailRestUntil = {};
-    if (responses->size() > kSpacedTailItems) {
-        const auto ended = std::chrono::steady_clock::now();
-        _tailRestUntil = ended + std::min<std::chrono::steady_clock::duration>(
-                                     ended - started, std::chrono::milliseconds(250));
+    const auto& shown = _quickResponses.value();
+    if (shown && shown->size() >= kOffLoopItems) {
+        detach(_runCommonTailOffLoop(generation));
+        return;
     }
+    auto responses = _snapshots.everyItemWithPath(_lists());
+    _publishTail(std::move(responses), _snapshots.tree(_lists()), _lists());
+}
+
+QCoro::Task<void> QuickResponseRepository::_runCommonTailOffLoop(int generation) {
+    const auto alive = _lifetime.watch();
+    struct Built {
+        LibrarySnapshotBuilder builder;
+        ListsVector lists;
+        LibrarySnapshotBuilder::Items responses;
+        QuickResponseTreeData tree;
+    };
+    _tailBuilding = true;
+    // The lists share their items, so the copy is one record per list; the builder's memory of
+    // its last build is copied the same way and comes back with what it built.
+    auto building = offLoop([builder = _snapshots, lists = _lists()] {
+        Built result{builder, lists, nullptr, {}};
+        result.responses = result.builder.everyItemWithPath(result.lists);
+        result.tree = result.builder.tree(result.lists);
+        return result;
+    });
+    Built built = co_await building;
+    if (alive.ended()) co_return;
+    _tailBuilding = false;
+    // Lists replaced meanwhile (a download, a clearing) make this build one of the old ones.
+    if (generation == _tailGeneration) {
+        _snapshots = std::move(built.builder);
+        _publishTail(std::move(built.responses), std::move(built.tree), std::move(built.lists));
+    }
+    if (std::exchange(_tailAgain, false)) _afterCategoryDataChanged();
+}
+
+void QuickResponseRepository::_publishTail(LibrarySnapshotBuilder::Items responses,
+                                           QuickResponseTreeData tree, ListsVector lists) {
+    _quickResponses.set(responses);
+    _quickResponsesTree.set(std::move(tree));
     // Both boxes: a restart must search exactly what the tree shows.
-    // The lists change in place later, so the box gets a copy of them; the responses are a
-    // snapshot that nothing changes, shared as they are.
-    detach(_treeStore->write(_userKey(), _lists()));
+    detach(_treeStore->write(_userKey(), std::move(lists)));
     detach(_responseStore->write(_userKey(), responses));
 }
 

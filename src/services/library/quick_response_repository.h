@@ -100,6 +100,11 @@ private:
     // been handled, so that a burst of changes builds and stores the library once.
     void _afterCategoryDataChanged();
     void _runCommonTail(int generation);
+    // The common tail of a large library: paths and tree built on the thread pool, published
+    // here. Changes that arrive meanwhile are built by the next one.
+    QCoro::Task<void> _runCommonTailOffLoop(int generation);
+    void _publishTail(LibrarySnapshotBuilder::Items responses, QuickResponseTreeData tree,
+                      ListsVector lists);
     // Index of the first list with this id, or -1.
     static std::ptrdiff_t _findList(const ListsVector& lists, std::int64_t listId);
 
@@ -131,11 +136,9 @@ private:
     // does nothing.
     int _tailGeneration = 0;
     bool _tailQueued = false;
+    bool _tailBuilding = false;
+    bool _tailAgain = false;
     QObject _tailContext;
-    // After a tail over a large library the next one waits as long as that one took: a burst of
-    // changes then shares tails and leaves the loop half its time for the operator.
-    static constexpr std::size_t kSpacedTailItems = 20000;
-    std::chrono::steady_clock::time_point _tailRestUntil{};
 
     std::optional<std::chrono::steady_clock::time_point> _lastResync;
     bool _resyncRunning = false;

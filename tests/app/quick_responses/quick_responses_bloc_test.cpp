@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -8,6 +11,7 @@
 #include "app/quick_responses/progress_cubit.h"
 #include "app/quick_responses/quick_responses_bloc.h"
 #include "app/quick_responses/show_item_bloc.h"
+#include "core/off_loop.h"
 #include "devserver_process.h"
 #include "services/library/library_fakes.h"
 #include "services/library/quick_response_repository.h"
@@ -167,6 +171,52 @@ struct SignedInLibrary {
 
 bool lastIs(const Recorder& recorder, const char* kind) {
     return !recorder.kinds().empty() && recorder.kinds().back() == kind;
+}
+
+// A library this large is built and indexed off the loop. An edit made while a build runs comes
+// with the next build, and the tree, both boxes and the search end at the latest lists; a
+// clearing meanwhile drops the build it overtook.
+TEST(OffLoopLibraryTest, EditsDuringABuildAllArriveAndAClearingDropsTheBuild) {
+    std::vector<Item> items;
+    for (std::int64_t id = 1; id <= static_cast<std::int64_t>(kOffLoopItems); ++id)
+        items.push_back(Item({.id = id, .name = "R" + std::to_string(id), .text = "plain"}));
+    auto treeStore = std::make_shared<MemoryTreeStore>();
+    treeStore->entries[kUser] = {
+        QuickResponseCategoryData({.id = 9, .name = "Big", .children = Item::List(items)})};
+    ServiceLocator registry{"nix"};
+    auto repository = std::make_shared<QuickResponseRepository>(
+        treeStore, std::make_shared<MemoryResponseStore>(),
+        std::make_shared<TokenOnlyAuthorization>(
+            AuthResponseData({.cabinetUserId = kUser, .accessToken = "a", .refreshToken = "r"})),
+        BuildSettings::fromBuild(), registry);
+    QuickResponsesBloc bloc(repository);
+    await(repository->initFromLocalStorage());
+    ASSERT_TRUE(spinUntil([&] { return bloc.searchIsCurrent(); }));
+
+    repository->editQuickResponse(9, Item({.id = 1, .name = "R1", .text = "first edit"}));
+    QCoreApplication::processEvents();  // the build starts
+    repository->editQuickResponse(9, Item({.id = 2, .name = "R2", .text = "second edit"}));
+    ASSERT_TRUE(spinUntil([&] { return bloc.searchIsCurrent() && !bloc.search("second").empty(); }));
+
+    EXPECT_EQ(names(bloc.search("edit")), (std::vector<std::string>{"R1", "R2"}));
+    const auto textOf = [](const QuickResponseCategoryData& list, std::size_t at) {
+        return (*list.children())[at].text().value_or("");
+    };
+    const auto& shown = repository->quickResponsesTree().value().categories().front();
+    const auto& stored = treeStore->entries[kUser].front();
+    for (const auto* list : {&shown, &stored}) {
+        EXPECT_EQ(textOf(*list, 0), "first edit");
+        EXPECT_EQ(textOf(*list, 1), "second edit");
+    }
+
+    repository->editQuickResponse(9, Item({.id = 3, .name = "R3", .text = "third edit"}));
+    QCoreApplication::processEvents();
+    await(repository->clear());
+    QThreadPool::globalInstance()->waitForDone();
+    drainEvents();
+    EXPECT_FALSE(repository->quickResponses().value());
+    EXPECT_TRUE(bloc.search("edit").empty());
+    EXPECT_EQ(textOf(treeStore->entries[kUser].front(), 2), "plain");
 }
 
 // The first sign-in downloads from the stand-in service; a reload clears and downloads again.
