@@ -13,6 +13,11 @@ TextButton::TextButton(const QString& text, QWidget* parent) : QPushButton(text,
     setCursor(Qt::PointingHandCursor);
 }
 
+void TextButton::setTextAlignment(Qt::Alignment alignment) {
+    _alignment = alignment;
+    update();
+}
+
 void TextButton::enterEvent(QEnterEvent* event) {
     _hovered = true;
     update();
@@ -38,7 +43,7 @@ void TextButton::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
     }
     painter.setPen(isEnabled() ? theme.focusColor() : palette().color(QPalette::Disabled, QPalette::ButtonText));
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    painter.drawText(rect(), static_cast<int>(_alignment) | Qt::TextSingleLine, text());
 }
 
 }  // namespace talvora

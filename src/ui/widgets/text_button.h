@@ -10,6 +10,9 @@ class TextButton : public QPushButton {
 public:
     explicit TextButton(const QString& text = {}, QWidget* parent = nullptr);
 
+    // Centred by default; a link that starts a row of fields aligns left with them.
+    void setTextAlignment(Qt::Alignment alignment);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -17,6 +20,7 @@ protected:
 
 private:
     bool _hovered = false;
+    Qt::Alignment _alignment = Qt::AlignCenter;
 };
 
 }  // namespace talvora

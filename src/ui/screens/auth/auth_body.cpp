@@ -61,6 +61,7 @@ AuthBody::AuthBody(const Empty& state, AuthBloc& bloc, QWidget* parent)
     auto* row = new QHBoxLayout;
     // Drawn as the other links of the program are.
     _forgotPassword = new TextButton;
+    _forgotPassword->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(_forgotPassword, &QAbstractButton::clicked, this, [] { openForgotPasswordPage(); });
     row->addWidget(_forgotPassword);
     row->addStretch(1);
