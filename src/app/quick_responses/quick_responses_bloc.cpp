@@ -144,7 +144,7 @@ QCoro::Task<void> QuickResponsesBloc::_onSearch(const QuickResponsesSearchEvent&
     if (event.query.empty()) {
         publish(std::make_shared<const QuickResponsesTreeState>());
     } else {
-        publish(std::make_shared<const QuickResponsesSearchState>(search(event.query)));
+        publish(std::make_shared<const QuickResponsesSearchState>(search(event.query), event.query));
     }
     co_return;
 }

@@ -61,15 +61,19 @@ public:
 // Show these search results.
 class QuickResponsesSearchState final : public QuickResponsesState {
 public:
-    explicit QuickResponsesSearchState(std::vector<QuickResponseDetailedData> results)
-        : _results(std::move(results)) {}
+    explicit QuickResponsesSearchState(std::vector<QuickResponseDetailedData> results,
+                                       std::string query = {})
+        : _results(std::move(results)), _query(std::move(query)) {}
     const std::vector<QuickResponseDetailedData>& results() const { return _results; }
+    // What was searched for, as typed.
+    const std::string& query() const { return _query; }
     std::string toString() const override {
         return "QuickResponsesSearchState(results: " + std::to_string(_results.size()) + ")";
     }
 
 private:
     std::vector<QuickResponseDetailedData> _results;
+    std::string _query;
 };
 
 }  // namespace talvora

@@ -76,6 +76,10 @@ QColor AppTheme::secondaryTextColor() const {
     return brightness == Brightness::light ? QColor(0x6B, 0x6B, 0x6B) : QColor(0xB4, 0xB4, 0xB4);
 }
 
+QColor AppTheme::matchColor() const {
+    return brightness == Brightness::light ? QColor(0xFF, 0xE0, 0x82) : QColor(0x6D, 0x55, 0x00);
+}
+
 const AppTheme& lightTheme() {
     static const AppTheme theme{Brightness::light, lightPalette(),
                                 CustomColors(0xFFFFFFFF, kGrey, kBlue, kPale)};

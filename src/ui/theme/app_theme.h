@@ -22,6 +22,9 @@ struct AppTheme {
     QColor hoverColor() const;
     QColor errorColor() const;
     QColor secondaryTextColor() const;
+    // Behind the parts of a text where the search query matched; the palette's text colour
+    // stays readable on it.
+    QColor matchColor() const;
 };
 
 // Created once, on first use.

@@ -111,5 +111,13 @@ TEST(Contrast, TheFocusedLinkReadsAgainstItsRowInBothThemes) {
     EXPECT_EQ(readableOn(Qt::black, Qt::white), QColor(Qt::black));
 }
 
+TEST(Contrast, TextOnASearchMatchReadsInBothThemes) {
+    for (const AppTheme* theme : {&lightTheme(), &darkTheme()}) {
+        SCOPED_TRACE(theme->brightness == Brightness::light ? "light" : "dark");
+        EXPECT_EQ(theme->matchColor().alpha(), 255);
+        EXPECT_GE(contrastRatio(theme->palette.color(QPalette::Text), theme->matchColor()), 4.5);
+    }
+}
+
 }  // namespace
 }  // namespace talvora

@@ -321,7 +321,11 @@ void QuickResponsesScreen::_update() {
         }
         // The results stay in the state that found them; the list only orders them.
         results->setResults(SearchResultsModel::Results(state, &search->results()));
+        const QString query = QString::fromStdString(search->query());
+        results->setHighlight(query);
+        _view->pane()->setHighlight(query);
     } else {
+        _view->pane()->setHighlight({});
         // The tree comes back anew, every node collapsed, only after results or the splash.
         if (!_view->body() || qobject_cast<QuickResponsesSearchView*>(_view->body())) {
             _view->setBody(buildQuickResponsesTreeView(_holders));

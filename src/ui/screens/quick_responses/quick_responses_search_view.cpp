@@ -72,8 +72,9 @@ QuickResponsesSearchView::QuickResponsesSearchView(std::shared_ptr<IQuickRespons
     followLanguage(_nothing, [this] { _nothing->setText(AppLocalizations::of(this).nothingFoundInTree()); });
     _nothing->setWordWrap(true);
     _list->setModel(_model);
-    _list->setItemDelegate(new RowDelegate(SearchResultsModel::LeadingRole,
-                                           SearchResultsModel::SubtitleRole, -1, -1, _list));
+    _delegate = new RowDelegate(SearchResultsModel::LeadingRole, SearchResultsModel::SubtitleRole,
+                                -1, -1, _list);
+    _list->setItemDelegate(_delegate);
     _list->setUniformItemSizes(true);
     _list->setFrameShape(QFrame::NoFrame);
     _list->viewport()->setAutoFillBackground(false);
@@ -107,6 +108,11 @@ void QuickResponsesSearchView::_show(int row) {
 
 void QuickResponsesSearchView::setResults(std::vector<QuickResponseDetailedData> results) {
     setResults(std::make_shared<const std::vector<QuickResponseDetailedData>>(std::move(results)));
+}
+
+void QuickResponsesSearchView::setHighlight(const QString& query) {
+    _delegate->setHighlight(query);
+    _list->viewport()->update();
 }
 
 void QuickResponsesSearchView::setResults(SearchResultsModel::Results results) {

@@ -17,6 +17,7 @@ class QLabel;
 namespace talvora {
 
 class IQuickResponseRepository;
+class RowDelegate;
 class ShowItemBloc;
 
 class SearchResultsModel final : public QAbstractListModel {
@@ -50,6 +51,8 @@ public:
 
     void setResults(SearchResultsModel::Results results);
     void setResults(std::vector<QuickResponseDetailedData> results);
+    // Marks the matches of the query in the rows' titles.
+    void setHighlight(const QString& query);
     QListView* list() const { return _list; }
     SearchResultsModel* resultsModel() const { return _model; }
     QLabel* nothingFound() const { return _nothing; }
@@ -70,6 +73,7 @@ private:
     DesktopServices _desktop;
     SearchResultsModel* _model;
     QListView* _list;
+    RowDelegate* _delegate = nullptr;
     QLabel* _nothing;
     QStackedLayout* _stack;
 };

@@ -10,6 +10,7 @@
 #include "ui/theme/contrast.h"
 #include "ui/theme/custom_colors.h"
 #include "ui/theme/icons.h"
+#include "ui/widgets/match_spans.h"
 
 namespace talvora {
 namespace {
@@ -105,16 +106,19 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
     // The title's one or two lines and the second line, as one block centred in the row.
     const QRect text = _textRect(option, index);
-    const QStringList title = titleLines(option, index);
+    const QString whole = _title(index);
+    const std::vector<TitleLine> title = _titleLines(whole, option, index);
     const QFontMetrics metrics(option.font);
     const QFont small = subtitleFont(option.font);
     const QFontMetrics smallMetrics(small);
     const int block = int(title.size()) * metrics.height() + smallMetrics.height();
     int y = option.rect.top() + (option.rect.height() - block) / 2;
+    const std::vector<Span> matches = matchSpans(whole, _highlight);
     painter->setPen(option.palette.color(QPalette::Text));
-    for (const QString& line : title) {
-        painter->drawText(QRect(text.left(), y, text.width(), metrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+    for (const TitleLine& line : title) {
+        const QRect lineRect(text.left(), y, text.width(), metrics.height());
+        if (!matches.empty()) _paintMatches(painter, line, matches, lineRect, option.font, theme);
+        painter->drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line.text);
         y += metrics.height();
     }
     painter->setFont(small);
@@ -125,6 +129,28 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
 }
 
+void RowDelegate::_paintMatches(QPainter* painter, const TitleLine& line,
+                                const std::vector<Span>& matches, const QRect& lineRect,
+                                const QFont& font, const AppTheme& theme) {
+    // Positions through the line's own layout, so that shaping and direction are as painted.
+    QTextLayout layout(line.text, font);
+    layout.beginLayout();
+    QTextLine laid = layout.createLine();
+    laid.setLineWidth(1e6);
+    layout.endLayout();
+    const int end = line.start + line.shown;
+    for (const Span& match : matches) {
+        const int from = std::max(match.start, line.start);
+        const int to = std::min(match.start + match.length, end);
+        if (from >= to) continue;
+        const qreal left = laid.cursorToX(from - line.start);
+        const qreal right = laid.cursorToX(to - line.start);
+        const QRectF mark(lineRect.left() + std::min(left, right), lineRect.top(),
+                          std::abs(right - left), lineRect.height());
+        painter->fillRect(mark.intersected(QRectF(lineRect)), theme.matchColor());
+    }
+}
+
 QRect RowDelegate::_textRect(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     int right = option.rect.right() - kPadding;
     if (_hasChildrenRole >= 0) right -= kChevron + kGap;
@@ -132,12 +158,18 @@ QRect RowDelegate::_textRect(const QStyleOptionViewItem& option, const QModelInd
     return {left, option.rect.top(), std::max(0, right - left), option.rect.height()};
 }
 
-QStringList RowDelegate::titleLines(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QString RowDelegate::_title(const QModelIndex& index) {
     QString title = index.data(Qt::DisplayRole).toString();
     title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return title;
+}
+
+std::vector<RowDelegate::TitleLine> RowDelegate::_titleLines(const QString& title,
+                                                             const QStyleOptionViewItem& option,
+                                                             const QModelIndex& index) const {
     const int width = _textRect(option, index).width();
     const QFontMetrics metrics(option.font);
-    if (metrics.horizontalAdvance(title) <= width) return {title};
+    if (metrics.horizontalAdvance(title) <= width) return {{title, 0, int(title.size())}};
     QTextLayout layout(title, option.font);
     QTextOption wrap;
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -147,10 +179,28 @@ QStringList RowDelegate::titleLines(const QStyleOptionViewItem& option, const QM
     first.setLineWidth(width);
     const int rest = first.textStart() + first.textLength();
     layout.endLayout();
-    const QString firstLine = title.left(rest).trimmed();
-    const QString secondLine = metrics.elidedText(title.mid(rest).trimmed(), Qt::ElideRight, width);
-    if (secondLine.isEmpty()) return {firstLine};
-    return {firstLine, secondLine};
+    // Trimmed as painted, keeping where each line starts in the title.
+    const auto trimmedLine = [&title](int from, int to) {
+        while (from < to && title[from].isSpace()) ++from;
+        while (to > from && title[to - 1].isSpace()) --to;
+        return TitleLine{title.mid(from, to - from), from, to - from};
+    };
+    std::vector<TitleLine> lines{trimmedLine(0, rest)};
+    TitleLine second = trimmedLine(rest, int(title.size()));
+    if (second.text.isEmpty()) return lines;
+    const QString elided = metrics.elidedText(second.text, Qt::ElideRight, width);
+    if (elided != second.text) {
+        second.shown = std::max(0, int(elided.size()) - 1);  // all but the ellipsis
+        second.text = elided;
+    }
+    lines.push_back(second);
+    return lines;
+}
+
+QStringList RowDelegate::titleLines(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStringList lines;
+    for (const TitleLine& line : _titleLines(_title(index), option, index)) lines << line.text;
+    return lines;
 }
 
 QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {

@@ -3,6 +3,10 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 
+#include <vector>
+
+#include "ui/widgets/match_spans.h"
+
 namespace talvora {
 
 struct AppTheme;
@@ -33,17 +37,34 @@ public:
     // The title as painted: one or two lines, the second cut with an ellipsis.
     QStringList titleLines(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
+    // Marks the matches of the search query in the titles; empty for none.
+    void setHighlight(const QString& query) { _highlight = query; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    // A line of the title: its text as painted and where it starts in the title; `shown` is how
+    // much of the title it paints before an ellipsis, if it has one.
+    struct TitleLine {
+        QString text;
+        int start = 0;
+        int shown = 0;
+    };
+    std::vector<TitleLine> _titleLines(const QString& title, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const;
+    static QString _title(const QModelIndex& index);
+    static void _paintMatches(QPainter* painter, const TitleLine& line,
+                              const std::vector<Span>& matches, const QRect& lineRect,
+                              const QFont& font, const AppTheme& theme);
     QRect _textRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     int _leadingRole;
     int _subtitleRole;
     int _hasChildrenRole;
     int _expandedRole;
+    QString _highlight;
 };
 
 }  // namespace talvora

@@ -1,8 +1,6 @@
 #include "ui/screens/quick_responses/show_item_view.h"
 
 #include <QKeyEvent>
-#include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/quick_responses/show_item_bloc.h"
@@ -15,7 +13,10 @@ namespace talvora {
 
 QuickResponseView::QuickResponseView(QuickResponseDetailedData item, ShowItemBloc& showItem,
                                      const DesktopServices& desktop, QWidget* parent)
-    : QWidget(parent), _item(std::move(item)), _name(new QLabel), _text(new QLabel) {
+    : QWidget(parent),
+      _item(std::move(item)),
+      _name(new PlainTextView(PlainTextView::Height::FitsText)),
+      _text(new PlainTextView(PlainTextView::Height::Scrolls)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* panel = new Panel;
@@ -24,34 +25,21 @@ QuickResponseView::QuickResponseView(QuickResponseDetailedData item, ShowItemBlo
     column->setContentsMargins(Panel::kShadowExtent + 12, Panel::kShadowExtent + 12,
                                Panel::kShadowExtent + 12, Panel::kShadowExtent + 12);
 
-    _name->setTextFormat(Qt::PlainText);
-    _name->setWordWrap(true);
     QFont bold = _name->font();
     bold.setBold(true);
     _name->setFont(bold);
     _name->setText(QString::fromStdString(_item.name()));
     column->addWidget(_name);
 
-    _text->setTextFormat(Qt::PlainText);
-    _text->setWordWrap(true);
-    _text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    _text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (_item.text()) {
         _text->setText(QString::fromStdString(*_item.text()));
     } else {
         _text->setText(QString::fromUtf8(kMissingText));
         QPalette palette = _text->palette();
-        palette.setColor(QPalette::WindowText, Qt::red);
+        palette.setColor(QPalette::Text, Qt::red);
         _text->setPalette(palette);
     }
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(_text);
-    // Over the panel, not on a box of its own.
-    scroll->viewport()->setAutoFillBackground(false);
-    _text->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    column->addWidget(_text, 1);
 
     setFocusPolicy(Qt::StrongFocus);
     if (desktop.focus && desktop.hotKeys) {
@@ -71,6 +59,11 @@ QuickResponseView::QuickResponseView(QuickResponseDetailedData item, ShowItemBlo
 
 QuickResponseView::~QuickResponseView() = default;
 
+void QuickResponseView::setHighlight(const QString& query) {
+    _name->setHighlight(query);
+    if (_item.text()) _text->setHighlight(query);
+}
+
 ShowItemView::ShowItemView(ShowItemBloc& showItem, DesktopServices desktop, QWidget* parent)
     : QWidget(parent), _showItem(showItem), _desktop(std::move(desktop)) {
     auto* layout = new QVBoxLayout(this);
@@ -80,11 +73,17 @@ ShowItemView::ShowItemView(ShowItemBloc& showItem, DesktopServices desktop, QWid
         _content = nullptr;
         if (const auto* shown = state ? state->as<ShowItemQuickResponseState>() : nullptr) {
             _content = new QuickResponseView(shown->item(), _showItem, _desktop);
+            _content->setHighlight(_highlight);
             layout->addWidget(_content);
         }
     };
     show(_showItem.state());
     _showItem.listen(this, show);
+}
+
+void ShowItemView::setHighlight(const QString& query) {
+    _highlight = query;
+    if (_content) _content->setHighlight(query);
 }
 
 }  // namespace talvora

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -43,13 +42,11 @@ TEST_P(PaneTextTest, TheTextOrTheRussianMissingTextMessageInRed) {
     showItem.add(ShowItemEvent{Item({.id = 7, .name = "Callback <b>request</b>", .text = c.text})});
     ASSERT_TRUE(test::spinUntil([&] { return pane->content() != nullptr; }));
 
-    QLabel* text = pane->content()->text();
+    PlainTextView* text = pane->content()->text();
     EXPECT_EQ(text->text(), c.shown);
-    EXPECT_EQ(text->palette().color(QPalette::WindowText) == QColor(Qt::red), c.red);
+    EXPECT_EQ(text->palette().color(QPalette::Text) == QColor(Qt::red), c.red);
     // Names and texts from the library are never read as markup.
     EXPECT_EQ(pane->content()->name()->text(), "Callback <b>request</b>");
-    EXPECT_EQ(pane->content()->name()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(text->textFormat(), Qt::PlainText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,6 +57,38 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"EmptyIsShownEmpty", "en", "", "", false},
                       TextCase{"MarkupIsShownAsTyped", "pt", "<i>Olá</i> & bem-vindo", "<i>Olá</i> & bem-vindo", false}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+// The query's matches are marked in the name and the text of every item the pane shows, through
+// text formats of plain text; the missing-text message is not searched, so it is never marked.
+TEST(PaneHighlightTest, MarksTheQueryInNameAndTextOfEachItemShown) {
+    ShowItemBloc showItem;
+    App app{[&](Screen) -> QWidget* { return new ShowItemView(showItem); }};
+    app.resize(600, 400);
+    app.show();
+    auto* pane = qobject_cast<ShowItemView*>(app.navigator().currentScreen());
+    ASSERT_NE(pane, nullptr);
+    pane->setHighlight(QString::fromUtf8("цена"));
+
+    const auto show = [&](const Item& item) {
+        showItem.add(ShowItemEvent{item});
+        ASSERT_TRUE(test::spinUntil([&] {
+            return pane->content() != nullptr &&
+                   pane->content()->name()->text() == QString::fromStdString(item.name());
+        }));
+    };
+    show(Item({.id = 1, .name = "Цена", .text = "ЦЕНА 🚀 и цена"}));
+    EXPECT_EQ(pane->content()->name()->marked(), (std::vector<Span>{{0, 4}}));
+    EXPECT_EQ(pane->content()->text()->marked(), (std::vector<Span>{{0, 4}, {10, 4}}));
+    EXPECT_EQ(pane->content()->text()->extraSelections().size(), 2);
+
+    show(Item({.id = 2, .name = "Без текста цена"}));
+    EXPECT_EQ(pane->content()->name()->marked(), (std::vector<Span>{{11, 4}}));
+    EXPECT_TRUE(pane->content()->text()->marked().empty());
+
+    pane->setHighlight({});
+    EXPECT_TRUE(pane->content()->name()->marked().empty());
+    EXPECT_TRUE(pane->content()->name()->extraSelections().isEmpty());
+}
 
 class PaneKeysTest : public test::DesktopFixture {
 protected:

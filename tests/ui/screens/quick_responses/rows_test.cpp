@@ -15,6 +15,7 @@
 #include "ui/screens/quick_responses/quick_responses_search_view.h"
 #include "ui/screens/quick_responses/row_delegate.h"
 #include "ui/screens/quick_responses/tree_body.h"
+#include "ui/theme/app_theme.h"
 #include "views_fixture.h"
 
 namespace talvora {
@@ -90,6 +91,39 @@ TEST_F(RowsTest, TitlesTakeUpToTwoLinesAndAreCutAfterTheSecond) {
     // The tree draws its rows the same way.
     const QModelIndex sales = tree->treeModel()->index(0, 0);
     EXPECT_EQ(linesOf(tree, sales), QStringList{"Sales"});
+}
+
+// A match is marked where the title is painted: in either line, never in the part an ellipsis
+// hides, never without a query.
+TEST_F(RowsTest, ResultTitlesMarkWhereTheQueryMatches) {
+    results->setResults({Item({.id = 1, .name = kShort, .path = "Sales"}),
+                         Item({.id = 2, .name = kLong, .path = "Sales"})});
+    QListView* list = results->list();
+    const QColor mark = currentTheme(list).matchColor();
+    const auto markedPixels = [&](int row) {
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect rect = list->visualRect(results->resultsModel()->index(row));
+        int count = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                count += image.pixelColor(x, y) == mark ? 1 : 0;
+        return count;
+    };
+    const struct {
+        const char* query;
+        bool first;
+        bool second;
+    } cases[] = {
+        {"GREET", true, false},         // any case
+        {"delivery terms", false, true},  // the first line of a long title
+        {"parcel", false, false},       // only after the ellipsis
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        results->setHighlight(QString::fromUtf8(c.query));
+        EXPECT_EQ(markedPixels(0) > 0, c.first) << c.query;
+        EXPECT_EQ(markedPixels(1) > 0, c.second) << c.query;
+    }
 }
 
 TEST_F(RowsTest, TheIdentifierLinkIsReachedAndOpenedFromTheKeyboard) {
