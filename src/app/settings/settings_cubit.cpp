@@ -6,6 +6,7 @@
 #include "core/guarded.h"
 #include "core/failure_handler.h"
 #include "platform/desktop/i_autostart.h"
+#include "services/desktop/paste_back/paste_back.h"
 #include "services/desktop/system_tray/i_system_tray.h"
 
 namespace talvora {
@@ -24,6 +25,7 @@ QCoro::Task<void> SettingsCubit::_init() {
     const Settings stored = co_await storage->get();
     if (alive.ended()) co_return;
     publish(stored);
+    _applyPasteAfterCopy(stored.pasteAfterCopy());
     // The program may have moved since the entry was written.
     if (stored.startAtLogin() && canStartAtLogin()) {
         try {
@@ -63,6 +65,17 @@ void SettingsCubit::setStartAtLogin(bool on) {
 void SettingsCubit::declineStartAtLogin() {
     if (isClosed() || state().startAtLoginOffered()) return;
     _publishAndStore(state().copyWith({.startAtLoginOffered = true}));
+}
+
+void SettingsCubit::setPasteAfterCopy(bool on) {
+    if (isClosed() || state().pasteAfterCopy() == on) return;
+    _applyPasteAfterCopy(on);
+    _publishAndStore(state().copyWith({.pasteAfterCopy = on}));
+}
+
+void SettingsCubit::_applyPasteAfterCopy(bool on) {
+    // Tests and builds without a desktop do not register it.
+    if (_registry.isRegistered<PasteBack>()) _registry.get<PasteBack>()->setEnabled(on);
 }
 
 void SettingsCubit::_publishAndStore(const Settings& next) {

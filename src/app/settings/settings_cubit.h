@@ -39,6 +39,8 @@ public:
     void setStartAtLogin(bool on);
     // The offer after the first sign-in was declined: it is not made again.
     void declineStartAtLogin();
+    // Publishes and stores whether a copied response is pasted where the operator came from.
+    void setPasteAfterCopy(bool on);
 
     void close() override;
 
@@ -46,6 +48,7 @@ private:
     QCoro::Task<void> _init();
     void _updateTrayMenu(const std::string& languageCode);
     void _publishAndStore(const Settings& next);
+    void _applyPasteAfterCopy(bool on);
 
     std::shared_ptr<SettingsStorage> _storage;
     ServiceLocator& _registry;

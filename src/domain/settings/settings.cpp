@@ -51,16 +51,18 @@ nlohmann::ordered_json LocaleConverter::toJson(const LanguageLocale& locale) {
 Settings::Settings() : Settings(LanguageLocale("en"), ThemeMode::light) {}
 
 Settings::Settings(LanguageLocale locale, ThemeMode themeMode, bool startAtLogin,
-                   bool startAtLoginOffered)
+                   bool startAtLoginOffered, bool pasteAfterCopy)
     : _locale(std::move(locale)),
       _themeMode(themeMode),
       _startAtLogin(startAtLogin),
-      _startAtLoginOffered(startAtLoginOffered) {}
+      _startAtLoginOffered(startAtLoginOffered),
+      _pasteAfterCopy(pasteAfterCopy) {}
 
 Settings Settings::copyWith(const Changes& changes) const {
     return Settings(changes.locale.value_or(_locale), changes.themeMode.value_or(_themeMode),
                     changes.startAtLogin.value_or(_startAtLogin),
-                    changes.startAtLoginOffered.value_or(_startAtLoginOffered));
+                    changes.startAtLoginOffered.value_or(_startAtLoginOffered),
+                    changes.pasteAfterCopy.value_or(_pasteAfterCopy));
 }
 
 Settings Settings::fromJson(const nlohmann::json& json) { return fields::fromJson<Settings>(json); }

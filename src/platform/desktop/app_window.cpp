@@ -100,6 +100,7 @@ void AppWindow::setFrameless() {
 
 void AppWindow::show() {
     if (!_window) return;
+    if (!_window->isVisible() || _window->isMinimized()) notifyShowing();
     if (_window->isMinimized()) {
         _window->setWindowState(_window->windowState() & ~Qt::WindowMinimized);
     }

@@ -47,6 +47,17 @@ public:
 
     virtual bool isVisible() const = 0;
     virtual void addListener(std::shared_ptr<IWindowListener> listener) = 0;
+
+    // Runs each time show() brings the window up from out of sight, before it takes the focus.
+    void onShowing(std::function<void()> hook) { _showing = std::move(hook); }
+
+protected:
+    void notifyShowing() const {
+        if (_showing) _showing();
+    }
+
+private:
+    std::function<void()> _showing;
 };
 
 }  // namespace talvora

@@ -79,6 +79,7 @@ public:
     // Starting with the session, and global keys the desktop keeps to itself.
     virtual QString startAtLogin() const = 0;
     virtual QString startAtLoginOffer() const = 0;
+    virtual QString pasteAfterCopy() const = 0;
     virtual QString yes() const = 0;
     virtual QString globalKeysUnavailable() const = 0;
 };

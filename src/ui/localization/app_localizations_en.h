@@ -61,6 +61,7 @@ public:
     QString aiUnreadableAnswer() const override { return QStringLiteral("The service sent an answer that cannot be read. Try again later."); }
     QString startAtLogin() const override { return QStringLiteral("Start at login"); }
     QString startAtLoginOffer() const override { return QStringLiteral("Start the assistant when you log in? It waits in the tray until Left Shift then Space."); }
+    QString pasteAfterCopy() const override { return QStringLiteral("Paste after copying"); }
     QString yes() const override { return QStringLiteral("Yes"); }
     QString globalKeysUnavailable() const override { return QStringLiteral("This desktop does not let the assistant see Left Shift then Space. Bind the command talvora-assistant --toggle to a key in the desktop's keyboard settings."); }
 };

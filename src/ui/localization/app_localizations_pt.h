@@ -62,6 +62,7 @@ public:
     QString aiUnreadableAnswer() const override { return QStringLiteral("O serviço enviou uma resposta que não pode ser lida. Tente novamente mais tarde."); }
     QString startAtLogin() const override { return QStringLiteral("Iniciar ao entrar no sistema"); }
     QString startAtLoginOffer() const override { return QStringLiteral("Iniciar o assistente ao entrar no sistema? Ele espera na bandeja até Shift esquerdo e depois Espaço."); }
+    QString pasteAfterCopy() const override { return QStringLiteral("Colar depois de copiar"); }
     QString yes() const override { return QStringLiteral("Sim"); }
     QString globalKeysUnavailable() const override { return QStringLiteral("Este ambiente não deixa o assistente ver Shift esquerdo e depois Espaço. Associe o comando talvora-assistant --toggle a uma tecla nas configurações de teclado do ambiente."); }
 };

@@ -62,6 +62,7 @@ public:
     QString aiUnreadableAnswer() const override { return QStringLiteral("Сервис прислал ответ, который не удаётся прочитать. Попробуйте позже."); }
     QString startAtLogin() const override { return QStringLiteral("Запускать при входе в систему"); }
     QString startAtLoginOffer() const override { return QStringLiteral("Запускать ассистент при входе в систему? Он будет ждать в трее до нажатия левого Shift и затем пробела."); }
+    QString pasteAfterCopy() const override { return QStringLiteral("Вставлять после копирования"); }
     QString yes() const override { return QStringLiteral("Да"); }
     QString globalKeysUnavailable() const override { return QStringLiteral("Эта среда рабочего стола не даёт ассистенту видеть левый Shift и затем пробел. Назначьте команду talvora-assistant --toggle на клавишу в настройках клавиатуры среды."); }
 };

@@ -32,6 +32,7 @@ TEST(SettingsJson, RejectsUnreadableMembers) {
     EXPECT_EQ(test::rejectedField(read, R"({"themeMode": 1})"), "themeMode");
     EXPECT_EQ(test::rejectedField(read, R"({"startAtLogin": "yes"})"), "startAtLogin");
     EXPECT_EQ(test::rejectedField(read, R"({"startAtLoginOffered": 1})"), "startAtLoginOffered");
+    EXPECT_EQ(test::rejectedField(read, R"({"pasteAfterCopy": "on"})"), "pasteAfterCopy");
     try {
         Settings::fromJson(json::parse(R"({"themeMode": "blue"})"));
         ADD_FAILURE() << "an unknown theme mode was read";
@@ -49,7 +50,7 @@ TEST(SettingsJson, WritesBothKeysAndReadsThemBack) {
     EXPECT_EQ(LocaleConverter::toJson(LanguageLocale("ru")), "ru");
     EXPECT_EQ(settings.toString(),
               "Settings(locale: pt, themeMode: ThemeMode.light, startAtLogin: false, "
-              "startAtLoginOffered: false)");
+              "startAtLoginOffered: false, pasteAfterCopy: false)");
     EXPECT_NE(settings.hash(), Settings().hash());
 }
 
@@ -70,4 +71,12 @@ TEST(SettingsJson, LoginStartIsOffByDefaultAndWrittenOnlyWhenOn) {
     EXPECT_NE(on.hash(), offeredOnly.hash());
     // Turning it off again leaves the record as it was before.
     EXPECT_EQ(on.copyWith({.startAtLogin = false}).toJson(), offeredOnly.toJson());
+}
+
+TEST(SettingsJson, PasteAfterCopyIsOffByDefaultAndWrittenOnlyWhenOn) {
+    EXPECT_FALSE(Settings().pasteAfterCopy());
+    const auto on = Settings().copyWith({.pasteAfterCopy = true});
+    EXPECT_EQ(on.toJson().dump(), R"({"locale":"en","themeMode":"light","pasteAfterCopy":true})");
+    EXPECT_EQ(Settings::fromJson(test::reparsed(on.toJson())), on);
+    EXPECT_EQ(on.copyWith({.pasteAfterCopy = false}), Settings());
 }

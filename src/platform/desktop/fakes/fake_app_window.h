@@ -39,6 +39,7 @@ public:
     void setFrameless() override { _calls.push_back("setFrameless"); }
     void show() override {
         _calls.push_back("show");
+        if (!_visible) notifyShowing();
         _visible = true;
     }
     void focus() override { _calls.push_back("focus"); }

@@ -15,12 +15,18 @@ namespace talvora {
 
 HotKeysService::HotKeysService()
     : HotKeysService(std::make_shared<Clipboard>(), lookupInLocator<IWindowManager>(),
-                     lookupInLocator<IFocusService>()) {}
+                     lookupInLocator<IFocusService>(), [] {
+                         return locator().isRegistered<PasteBack>() ? locator().get<PasteBack>()
+                                                                    : nullptr;
+                     }) {}
 
 HotKeysService::HotKeysService(std::shared_ptr<IClipboard> clipboard,
                                ServiceLookup<IWindowManager> windows,
-                               ServiceLookup<IFocusService> focus)
-    : _clipboard(std::move(clipboard)), _windows(std::move(windows)), _focus(std::move(focus)) {}
+                               ServiceLookup<IFocusService> focus, ServiceLookup<PasteBack> pasteBack)
+    : _clipboard(std::move(clipboard)),
+      _windows(std::move(windows)),
+      _focus(std::move(focus)),
+      _pasteBack(std::move(pasteBack)) {}
 
 KeyEventResult HotKeysService::mainListHandleKey(const QKeyEvent& event, QAbstractScrollArea* list) {
     if (keyLabel(event) != "Arrow Left") return KeyEventResult::Ignored;
@@ -65,7 +71,13 @@ bool HotKeysService::copyAndMinimize(const std::optional<std::string>& text) {
         reportFailure(std::current_exception());
     }
     _windows()->window().minimize();
+    if (const auto paste = _pasteBack ? _pasteBack() : nullptr) paste->pasteIntoSource();
     return true;
+}
+
+bool HotKeysService::pastesAfterCopy() const {
+    const auto paste = _pasteBack ? _pasteBack() : nullptr;
+    return paste && paste->enabled();
 }
 
 }  // namespace talvora

@@ -34,7 +34,10 @@ public:
 
     // The copy that a click on a response makes: a present, non-empty text goes to the
     // clipboard and the window is minimized even if the copy failed. Returns whether it copied.
+    // Pasted afterwards into the window the operator came from, when pastesAfterCopy().
     virtual bool copyAndMinimize(const std::optional<std::string>& text) = 0;
+    // Whether the operator asked for copies to be pasted where they came from.
+    virtual bool pastesAfterCopy() const { return false; }
 };
 
 }  // namespace talvora

@@ -79,7 +79,8 @@ QString modelLabel(const BotModel& model, const QString& defaultMark) {
     return label;
 }
 
-GPTScreen::GPTScreen(GPTCubit& gpt, QWidget* parent) : QWidget(parent), _gpt(gpt) {
+GPTScreen::GPTScreen(GPTCubit& gpt, DesktopServices desktop, QWidget* parent)
+    : QWidget(parent), _gpt(gpt), _desktop(std::move(desktop)) {
     _pages = new QStackedLayout(this);
     _progress = centred(new CircularProgressIndicator);
     _loadingError = plainLabel();
@@ -142,9 +143,7 @@ GPTScreen::GPTScreen(GPTCubit& gpt, QWidget* parent) : QWidget(parent), _gpt(gpt
         _answer->installEventFilter(this);
         answerRow->addWidget(_answer, 1);
         _copy = new IconButton(IconKind::copy);
-        connect(_copy, &QToolButton::clicked, this, [this] {
-            QGuiApplication::clipboard()->setText(QString::fromStdString(_gpt.answer()));
-        });
+        connect(_copy, &QToolButton::clicked, this, [this] { _desktop.copyAnswer(_gpt.answer()); });
         answerRow->addWidget(_copy, 0, Qt::AlignTop);
         _hint = plainLabel();
         _hint->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/screens/quick_responses/quick_response_actions.h"
+
 #include <QWidget>
 
 #include "domain/ai/bot_model.h"
@@ -26,7 +28,8 @@ QString modelLabel(const BotModel& model, const QString& defaultMark);
 class GPTScreen final : public QWidget {
     Q_OBJECT
 public:
-    explicit GPTScreen(GPTCubit& gpt, QWidget* parent = nullptr);
+    // The copy button pastes where the operator came from too when `desktop` says so.
+    explicit GPTScreen(GPTCubit& gpt, DesktopServices desktop = {}, QWidget* parent = nullptr);
 
     QComboBox* botList() const { return _bots; }
     QComboBox* modelList() const { return _models; }
@@ -50,6 +53,7 @@ private:
 
 
     GPTCubit& _gpt;
+    DesktopServices _desktop;
     QStackedLayout* _pages;
     QWidget* _progress;
     QLabel* _loadingError;

@@ -36,6 +36,14 @@ bool DesktopServices::copyAndMinimize(const std::optional<std::string>& text) co
     return true;
 }
 
+void DesktopServices::copyAnswer(const std::string& text) const {
+    if (hotKeys && hotKeys->pastesAfterCopy()) {
+        hotKeys->copyAndMinimize(text);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
 FocusNode* DesktopServices::mainFocusNode() const { return focus ? &focus->mainNode() : nullptr; }
 
 void DesktopServices::requestMainFocus() const {

@@ -33,6 +33,9 @@ struct DesktopServices {
     // A present, non-empty text goes to the clipboard and the window is sent away. Without the
     // key handlers only the copy is made. Returns whether it copied.
     bool copyAndMinimize(const std::optional<std::string>& text) const;
+    // The AI tab's copy: only a copy, unless the operator asked for copies to be pasted where
+    // they came from; then as copyAndMinimize.
+    void copyAnswer(const std::string& text) const;
     // The search field's node; null without the focus service.
     FocusNode* mainFocusNode() const;
     void requestMainFocus() const;

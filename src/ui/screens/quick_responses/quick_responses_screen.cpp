@@ -215,7 +215,7 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
     _firstTab->addWidget(new LibraryNoticeBar(_holders.quickResponses, _holders.progress));
     if (_holders.settings) _firstTab->addWidget(new StartAtLoginOfferBar(*_holders.settings));
     _pages->addWidget(firstPage);
-    _pages->addWidget(new GPTScreen(_holders.gpt));
+    _pages->addWidget(new GPTScreen(_holders.gpt, _holders.desktop));
     tabColumn->addLayout(_pages, 1);
     connect(_tabs, &QTabBar::currentChanged, this, [this](int index) {
         _pages->setCurrentIndex(index);

@@ -1,5 +1,7 @@
 #include "ui/screens/settings/settings_screen.h"
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
@@ -71,17 +73,25 @@ SettingsScreen::SettingsScreen(Dependencies dependencies, QWidget* parent)
     _updateCategories = raised();
     _checkUpdate = raised();
     _logOut = raised();
-    if (_deps.settings.canStartAtLogin()) {
-        SettingsCubit& settings = _deps.settings;
-        _startAtLogin = new CustomCheckBox(settings.state().startAtLogin(), {},
-                                           [&settings](bool on) { settings.setStartAtLogin(on); });
-        column->addWidget(_startAtLogin, 0, Qt::AlignHCenter);
+    SettingsCubit& settings = _deps.settings;
+    // A check box for one switch of the settings, kept in step with them.
+    const auto settingBox = [this, column, &settings](bool (Settings::*field)() const,
+                                                      std::function<void(bool)> set) {
+        auto* box = new CustomCheckBox((settings.state().*field)(), {}, std::move(set));
+        column->addWidget(box, 0, Qt::AlignHCenter);
         settings.listen(
-            this, [this](const Settings& state) { _startAtLogin->setValue(state.startAtLogin()); },
-            [](const Settings& previous, const Settings& next) {
-                return previous.startAtLogin() != next.startAtLogin();
+            this, [box, field](const Settings& state) { box->setValue((state.*field)()); },
+            [field](const Settings& previous, const Settings& next) {
+                return (previous.*field)() != (next.*field)();
             });
+        return box;
+    };
+    if (settings.canStartAtLogin()) {
+        _startAtLogin = settingBox(&Settings::startAtLogin,
+                                   [&settings](bool on) { settings.setStartAtLogin(on); });
     }
+    _pasteAfterCopy = settingBox(&Settings::pasteAfterCopy,
+                                 [&settings](bool on) { settings.setPasteAfterCopy(on); });
     if (_deps.keys && _deps.keys->needsKeyBinding()) {
         _keyBinding = new QLabel;
         _keyBinding->setTextFormat(Qt::PlainText);
@@ -107,6 +117,7 @@ SettingsScreen::SettingsScreen(Dependencies dependencies, QWidget* parent)
         _checkUpdate->setText(texts.checkUpdate());
         _logOut->setText(texts.logOut());
         if (_startAtLogin) _startAtLogin->setText(texts.startAtLogin());
+        _pasteAfterCopy->setText(texts.pasteAfterCopy());
         if (_keyBinding) _keyBinding->setText(texts.globalKeysUnavailable());
         _showVersion();
     });

@@ -55,6 +55,7 @@ public:
     QPushButton* logOutButton() const { return _logOut; }
     // Only where the system can start the assistant with the session.
     CustomCheckBox* startAtLoginBox() const { return _startAtLogin; }
+    CustomCheckBox* pasteAfterCopyBox() const { return _pasteAfterCopy; }
     // Only where the desktop keeps the global keys to itself.
     QLabel* keyBindingNotice() const { return _keyBinding; }
 
@@ -70,6 +71,7 @@ private:
     QPushButton* _checkUpdate;
     QPushButton* _logOut;
     CustomCheckBox* _startAtLogin = nullptr;
+    CustomCheckBox* _pasteAfterCopy = nullptr;
     QLabel* _keyBinding = nullptr;
 };
 
