@@ -33,6 +33,8 @@ LOG_IN="420 453"
 SETTINGS_BUTTON="466 50"
 SETTINGS_PICKER="290 111"
 LOG_OUT="290 222"
+BACK="34 34"                 # the settings screen's back arrow
+PASTE_BOX="290 290"          # the settings screen's "Paste after copying"
 OFFER_YES="416 181"             # the first sign-in's offer to start at login, above the tree
 SEARCH_FIELD="200 50"
 PANEL="553x728+14+14"          # the left panel of the sign-in and settings screens
@@ -208,6 +210,12 @@ E2E_PIDS+=($!)
 e2e_expect 20 "the other window appearing" xdotool search --name '^e2e-other$'
 OTHER=$(xdotool search --name '^e2e-other$' | head -1)
 
+# A text editor that keeps what it holds in a file, to paste into.
+"$BIN/talvora-e2e-paste-target" e2e-paste-target "$WORK/pasted.txt" >/dev/null 2>&1 &
+E2E_PIDS+=($!)
+e2e_expect 20 "the paste target appearing" xdotool search --name '^e2e-paste-target$'
+TARGET=$(xdotool search --name '^e2e-paste-target$' | head -1)
+
 E2E_LOGS+=("$E2E_OUT/assistant.log")
 "$BIN/talvora-assistant" >"$E2E_OUT/assistant.log" 2>&1 &
 APP_PID=$!
@@ -379,6 +387,62 @@ settle pane-edited "$PANE"
 mark "click on the pointed row"; xdotool click 1
 expect_clipboard edit "$WORK/expected-edit.txt"
 e2e_expect 20 "the assistant going away after the copy" e2e_hidden "$APP"
+assistant_alive
+
+# ---------------------------------------------------------------------------------------------
+e2e_step "paste after copying"
+# Until now the setting was off: the other window got no keys from the copies above.
+[[ ! -s "$WORK/pasted.txt" ]] || e2e_fail "something was pasted with the setting off"
+bring_back
+park
+settle before-settings "$LIST"
+click_at $SETTINGS_BUTTON
+park
+e2e_expect 20 "the settings screen opening" crop_differs settings-open "$LIST" before-settings
+settle settings-before-paste "$PANEL"
+click_at $PASTE_BOX
+e2e_expect 20 "the paste setting turning on" crop_differs settings-paste "$PANEL" settings-before-paste
+e2e_shot "settings-paste"
+click_at $BACK
+e2e_expect 20 "the library coming back" crop_differs library-back "$LIST" settings-open
+# Shown from the editor, a click on a result pastes exactly that response into it.
+mark "the paste target activated"
+xdotool windowactivate "$TARGET" 2>/dev/null || true
+e2e_expect 20 "the paste target taking the focus" e2e_active "$TARGET"
+e2e_expect 20 "the assistant going away" e2e_hidden "$APP"
+chord Shift_L
+e2e_expect 20 "the assistant showing on Left Shift then Space" e2e_shown "$APP"
+xdotool key ctrl+a
+xdotool type --delay 30 "$QUERY"
+e2e_expect 20 "the search for '$QUERY'" logged "Search event - '$QUERY'..."
+park
+point "$ROW_X" "$(row_y 1)"
+e2e_expect 20 "the response pane showing result 1" crop_differs pane-paste "$PANE" pane-empty
+# The chord's Space reached the editor before the assistant came up; the paste comes after it.
+{ cat "$WORK/pasted.txt" 2>/dev/null || true; jq -j '.[0].text' "$WORK/results.json"; } >"$WORK/expected-paste.txt"
+jq -j '.[0].text' "$WORK/results.json" >"$WORK/expected-clipboard.txt"
+mark "click on the pointed row"; xdotool click 1
+e2e_expect 20 "the assistant going away after the copy" e2e_hidden "$APP"
+e2e_expect 20 "the response pasted into the window it came from" cmp -s "$WORK/pasted.txt" "$WORK/expected-paste.txt"
+e2e_expect 10 "the paste logged" logged "Pasted into the window the operator came from"
+[[ "$(clipboard)" == "$(cat "$WORK/expected-clipboard.txt")" ]] || e2e_fail "the clipboard lost the response"
+# Shown from a second editor that closes while the assistant is up: nothing is pasted anywhere.
+"$BIN/talvora-e2e-paste-target" e2e-paste-gone "$WORK/pasted-gone.txt" >/dev/null 2>&1 &
+GONE_PID=$!
+E2E_PIDS+=($GONE_PID)
+e2e_expect 20 "the second editor appearing" xdotool search --name '^e2e-paste-gone$'
+mark "the second editor activated"
+xdotool windowactivate "$(xdotool search --name '^e2e-paste-gone$' | head -1)" 2>/dev/null || true
+e2e_expect 20 "the assistant going away" e2e_hidden "$APP"
+chord Shift_L
+e2e_expect 20 "the assistant showing on Left Shift then Space" e2e_shown "$APP"
+kill "$GONE_PID"
+e2e_expect 20 "the second editor closing" sh -c "! xdotool search --name '^e2e-paste-gone\$' >/dev/null"
+park
+point "$ROW_X" "$(row_y 1)"
+mark "click on the pointed row"; xdotool click 1
+e2e_expect 20 "the paste given up" logged "Not pasted: the window it came from is gone"
+cmp -s "$WORK/pasted.txt" "$WORK/expected-paste.txt" || e2e_fail "a paste reached the editor the operator did not come from"
 assistant_alive
 
 # ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "app/ai/gpt_cubit.h"
 #include "app/settings/settings_cubit.h"
 #include "app/startup/assistant_controller.h"
+#include "app/startup/session_services.h"
 #include "core/error_logs_cubit.h"
 #include "core/locator.h"
 #include "core/logger.h"
@@ -157,6 +158,7 @@ QCoro::Task<void> registerServices(ServiceLocator& registry, const BuildSettings
 
 QCoro::Task<void> configureDependencies(ServiceLocator& registry, const BuildSettings& settings) {
     co_await registerServices(registry, settings);
+    notePasteSourceOnShow(registry);
 
     printToLog("Initialize authorization stores");
     printToLog(std::string("Is auth store registered = ") +

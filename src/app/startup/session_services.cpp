@@ -36,19 +36,16 @@ void registerSessionServices(ServiceLocator& registry) {
     registry.registerSingleton<IAutostart>([] { return std::make_shared<XdgAutostart>(); },
                                            {"nix"});
 #endif
-    // Made when the setting is first read; from then on every show notes where the operator was.
     registry.registerSingleton<PasteBack>(
-        [&registry] {
-            auto paste = std::make_shared<PasteBack>(platformPasteKeys());
-            if (registry.isRegistered<IWindowManager>()) {
-                registry.get<IWindowManager>()->window().onShowing(
-                    [weak = std::weak_ptr<PasteBack>(paste)] {
-                        if (const auto alive = weak.lock()) alive->rememberSource();
-                    });
-            }
-            return paste;
-        },
-        kAllEnvironments);
+        [] { return std::make_shared<PasteBack>(platformPasteKeys()); }, kAllEnvironments);
+}
+
+void notePasteSourceOnShow(ServiceLocator& registry) {
+    if (!registry.isRegistered<PasteBack>() || !registry.isRegistered<IWindowManager>()) return;
+    registry.get<IWindowManager>()->window().onShowing(
+        [weak = std::weak_ptr<PasteBack>(registry.get<PasteBack>())] {
+            if (const auto paste = weak.lock()) paste->rememberSource();
+        });
 }
 
 }  // namespace talvora
