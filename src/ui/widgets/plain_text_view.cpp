@@ -1,5 +1,6 @@
 #include "ui/widgets/plain_text_view.h"
 
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 
 #include "ui/shell/app.h"
@@ -7,8 +8,30 @@
 
 namespace talvora {
 
+// Formats the matches block by block, as part of the document's layout: painted as any
+// formatted text is, instead of one overlay per match at every paint.
+class PlainTextView::Marker final : public QSyntaxHighlighter {
+public:
+    explicit Marker(QTextDocument* document) : QSyntaxHighlighter(document) {}
+
+    void mark(const QString& query, const QTextCharFormat& format) {
+        _query = query;
+        _format = format;
+        rehighlight();
+    }
+
+protected:
+    void highlightBlock(const QString& text) override {
+        for (const Span& span : matchSpans(text, _query)) setFormat(span.start, span.length, _format);
+    }
+
+private:
+    QString _query;
+    QTextCharFormat _format;
+};
+
 PlainTextView::PlainTextView(Height height, QWidget* parent)
-    : QPlainTextEdit(parent), _height(height) {
+    : QPlainTextEdit(parent), _height(height), _marker(new Marker(document())) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setTabChangesFocus(true);
@@ -26,8 +49,8 @@ PlainTextView::PlainTextView(Height height, QWidget* parent)
 }
 
 void PlainTextView::setText(const QString& text) {
-    setPlainText(text);
-    _mark();
+    setPlainText(text);  // the marker formats the new blocks itself
+    _marked = matchSpans(text, _query);
     _fitHeight();
 }
 
@@ -40,15 +63,7 @@ void PlainTextView::setHighlight(const QString& query) {
 void PlainTextView::_mark() {
     _marked = matchSpans(toPlainText(), _query);
     const App* app = App::of(this);
-    const QTextCharFormat format = matchFormat(app ? app->theme().theme() : lightTheme());
-    QList<QTextEdit::ExtraSelection> selections;
-    for (const Span& span : _marked) {
-        QTextCursor cursor(document());
-        cursor.setPosition(span.start);
-        cursor.setPosition(span.start + span.length, QTextCursor::KeepAnchor);
-        selections.append({cursor, format});
-    }
-    setExtraSelections(selections);
+    _marker->mark(_query, matchFormat(app ? app->theme().theme() : lightTheme()));
 }
 
 void PlainTextView::_fitHeight() {

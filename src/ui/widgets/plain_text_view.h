@@ -9,7 +9,8 @@
 namespace talvora {
 
 // Read-only plain text, selectable with the mouse and the keyboard, with every match of a
-// search query marked through text formats: the text is never taken as markup. It scrolls, or
+// search query marked through text formats: the text is never taken as markup. A query is
+// matched line by line (a query has no line breaks). It scrolls, or
 // takes the height its text needs at its width.
 class PlainTextView final : public QPlainTextEdit {
     Q_OBJECT
@@ -31,7 +32,9 @@ private:
     void _mark();
     void _fitHeight();
 
+    class Marker;
     Height _height;
+    Marker* _marker;
     QString _query;
     std::vector<Span> _marked;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 
 #include <optional>
@@ -79,7 +81,11 @@ TEST(PaneHighlightTest, MarksTheQueryInNameAndTextOfEachItemShown) {
     show(Item({.id = 1, .name = "Цена", .text = "ЦЕНА 🚀 и цена"}));
     EXPECT_EQ(pane->content()->name()->marked(), (std::vector<Span>{{0, 4}}));
     EXPECT_EQ(pane->content()->text()->marked(), (std::vector<Span>{{0, 4}, {10, 4}}));
-    EXPECT_EQ(pane->content()->text()->extraSelections().size(), 2);
+    // The formats are the document's own, where the text is painted.
+    const auto formats = pane->content()->text()->document()->firstBlock().layout()->formats();
+    ASSERT_EQ(formats.size(), 2);
+    EXPECT_EQ(formats[1].start, 10);
+    EXPECT_EQ(formats[1].length, 4);
 
     show(Item({.id = 2, .name = "Без текста цена"}));
     EXPECT_EQ(pane->content()->name()->marked(), (std::vector<Span>{{11, 4}}));
@@ -87,7 +93,7 @@ TEST(PaneHighlightTest, MarksTheQueryInNameAndTextOfEachItemShown) {
 
     pane->setHighlight({});
     EXPECT_TRUE(pane->content()->name()->marked().empty());
-    EXPECT_TRUE(pane->content()->name()->extraSelections().isEmpty());
+    EXPECT_TRUE(pane->content()->name()->document()->firstBlock().layout()->formats().isEmpty());
 }
 
 class PaneKeysTest : public test::DesktopFixture {
