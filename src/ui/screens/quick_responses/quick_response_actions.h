@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QString>
@@ -57,10 +58,14 @@ private:
 
 // Makes the identifier link of the current row a control of its own for the keyboard: Tab
 // from the row gives the link the focus, Enter or Space opens it, Shift+Tab goes back to the
-// row, and Tab again goes on to the next control.
+// row, and Tab again goes on to the next control. While a screen reader listens, the link that
+// takes the focus is announced as a link named by `name`, and the row again when it gets the
+// focus back.
 class LinkFocus final : public QObject {
 public:
-    LinkFocus(QAbstractItemView* view, std::function<void(const QModelIndex&)> open);
+    LinkFocus(QAbstractItemView* view, std::function<void(const QModelIndex&)> open,
+              std::function<QString(const QModelIndex&)> name = {});
+    ~LinkFocus() override;
 
     bool linkFocused() const;
 
@@ -68,10 +73,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void _set(bool focused);
+    void _set(bool focused, bool announceRow = false);
+    void _announceLink();
+    void _forgetLink();
 
     QAbstractItemView* _view;
     std::function<void(const QModelIndex&)> _open;
+    std::function<QString(const QModelIndex&)> _name;
+    QAccessible::Id _linkId = 0;  // the link announced last; 0: none
 };
 
 }  // namespace talvora
