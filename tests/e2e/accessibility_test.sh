@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # What a screen reader finds in the running assistant, read through the accessibility bus
 # (AT-SPI) on a private X display and session bus: the sign-in form by its names, then the search
-# field, a list of the tree with its name, its state and its place, and a result row after a
-# search. Everything is driven through the bus, as a screen reader user would.
+# field, a list of the tree with its name, path, identifier, level and state, and a result row
+# after a search. The fields are filled and the button pressed through the bus; the one click
+# that expands a list lands where the bus says the row is.
 # Usage: accessibility_test.sh <bin dir> <output dir>
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.sh"
 
 e2e_args "$@"
-e2e_require Xvfb openbox xdotool xdpyinfo xprop import curl jq dbus-run-session gdbus gnome-keyring-daemon timeout
+e2e_require Xvfb openbox xdotool xdpyinfo xprop import curl jq dbus-run-session dbus-send gnome-keyring-daemon timeout
 [[ -x "$BIN/talvora-assistant" && -x "$BIN/talvora-devserver" ]] ||
   { echo "e2e: talvora-assistant or talvora-devserver not built, skipping"; exit 77; }
 # The bus launcher of at-spi2-core, and a Python that has its reader (pyatspi).
@@ -30,7 +31,6 @@ API=http://127.0.0.1:8787
 EMAIL=operator@talvora.test
 PASSWORD=talvora-demo
 APP_NAME="Talvora Assistant"
-QUERY=you   # matches a few responses of the demo library
 
 rm -f "$E2E_OUT"/*.png "$E2E_OUT"/*.log "$E2E_OUT"/*.txt
 WORK=$(mktemp -d)
@@ -72,11 +72,10 @@ echo -n "e2e" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>
 E2E_LOGS+=("$E2E_OUT/at-spi.log")
 "$BUS_LAUNCHER" --launch-immediately >"$E2E_OUT/at-spi.log" 2>&1 &
 E2E_PIDS+=($!)
-a11y_bus() { gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress; }
-e2e_expect 30 "the accessibility bus starting" a11y_bus
-gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-  --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled '<true>' >/dev/null ||
-  e2e_fail "the accessibility bus did not take the screen reader's flag"
+a11y() { dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "$@"; }
+e2e_expect 30 "the accessibility bus starting" a11y org.a11y.Bus.GetAddress
+a11y org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true \
+  >/dev/null || e2e_fail "the accessibility bus did not take the screen reader's flag"
 
 curl -s --max-time 10 -o /dev/null "$API/" && e2e_fail "something already answers on $API"
 E2E_LOGS+=("$E2E_OUT/devserver.log")

@@ -19,6 +19,13 @@
 namespace talvora {
 namespace {
 
+// The row as screen readers know it: the cell the view's own interface has at its place.
+QAccessibleInterface* rowAccessible(QAbstractItemView* view, const QModelIndex& row) {
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(view);
+    const QPoint centre = view->viewport()->mapToGlobal(view->visualRect(row).center());
+    return rows ? rows->childAt(centre.x(), centre.y()) : nullptr;
+}
+
 // The identifier link of one row as screen readers see it while it has the keyboard focus. It
 // is painted inside the row, so it has no widget of its own: the row is its parent.
 class IdentifierLinkAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
@@ -31,12 +38,7 @@ public:
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return _view ? _view->window()->windowHandle() : nullptr; }
 
-    QAccessibleInterface* parent() const override {
-        if (!isValid()) return nullptr;
-        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(_view);
-        const QPoint centre = _view->viewport()->mapToGlobal(_view->visualRect(_row).center());
-        return view ? view->childAt(centre.x(), centre.y()) : nullptr;
-    }
+    QAccessibleInterface* parent() const override { return isValid() ? rowAccessible(_view, _row) : nullptr; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -151,6 +153,10 @@ LinkFocus::~LinkFocus() { _forgetLink(); }
 
 bool LinkFocus::linkFocused() const { return _view->property(kLinkFocusProperty).toBool(); }
 
+QAccessibleInterface* LinkFocus::link() const {
+    return _linkId != 0 ? QAccessible::accessibleInterface(_linkId) : nullptr;
+}
+
 void LinkFocus::_set(bool focused, bool announceRow) {
     if (focused == linkFocused()) return;
     _view->setProperty(kLinkFocusProperty, focused);
@@ -161,10 +167,8 @@ void LinkFocus::_set(bool focused, bool announceRow) {
         return;
     }
     _forgetLink();
-    if (!announceRow || !QAccessible::isActive() || !current.isValid() || !_view->hasFocus()) return;
-    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(_view);
-    const QPoint centre = _view->viewport()->mapToGlobal(_view->visualRect(current).center());
-    if (QAccessibleInterface* row = view ? view->childAt(centre.x(), centre.y()) : nullptr) {
+    if (!announceRow || !current.isValid() || !_view->hasFocus()) return;
+    if (QAccessibleInterface* row = rowAccessible(_view, current)) {
         QAccessibleEvent event(row, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
     }
@@ -172,7 +176,7 @@ void LinkFocus::_set(bool focused, bool announceRow) {
 
 void LinkFocus::_announceLink() {
     _forgetLink();
-    if (!QAccessible::isActive() || !_name) return;
+    if (!_name) return;
     const QModelIndex current = _view->currentIndex();
     const QPersistentModelIndex row(current);
     auto* link = new IdentifierLinkAccessible(_view, current, _name(current), [this, row] {

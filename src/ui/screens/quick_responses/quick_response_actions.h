@@ -58,16 +58,18 @@ private:
 
 // Makes the identifier link of the current row a control of its own for the keyboard: Tab
 // from the row gives the link the focus, Enter or Space opens it, Shift+Tab goes back to the
-// row, and Tab again goes on to the next control. While a screen reader listens, the link that
-// takes the focus is announced as a link named by `name`, and the row again when it gets the
-// focus back.
+// row, and Tab again goes on to the next control. Screen readers are told of the link that
+// takes the focus, as a link named by `name`, and of the row again when it gets the focus back.
 class LinkFocus final : public QObject {
+    Q_OBJECT
 public:
     LinkFocus(QAbstractItemView* view, std::function<void(const QModelIndex&)> open,
               std::function<QString(const QModelIndex&)> name = {});
     ~LinkFocus() override;
 
     bool linkFocused() const;
+    // The link screen readers were told of, while it has the focus; null otherwise.
+    QAccessibleInterface* link() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
