@@ -75,7 +75,8 @@ public:
     QString copyAnswer() const override { return QStringLiteral("Copiar resposta"); }
     QString errorLogEntries(int count) const override {
         // Singular for 0 and 1, as Brazilian Portuguese counts.
-        if (count == 0 || count == 1) return QStringLiteral("Registro de erros: %1 entrada").arg(count);
+        if (count == 0 || count == 1)
+            return QStringLiteral("Registro de erros: %1 entrada").arg(count);
         return QStringLiteral("Registro de erros: %1 entradas").arg(count);
     }
     QString rowPath() const override { return QStringLiteral("Caminho: %1"); }

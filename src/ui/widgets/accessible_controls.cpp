@@ -16,10 +16,13 @@ class TextButtonAccessible final : public QAccessibleWidget {
 public:
     explicit TextButtonAccessible(QAbstractButton* button) : QAccessibleWidget(button) {}
 
-    QAccessible::Role role() const override { return _isLink() ? QAccessible::Link : QAccessible::Button; }
+    QAccessible::Role role() const override {
+        return _isLink() ? QAccessible::Link : QAccessible::Button;
+    }
 
     QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) return _button()->text();
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return _button()->text();
         return QAccessibleWidget::text(kind);
     }
 
@@ -55,7 +58,8 @@ private:
 // opens from it is its one child.
 class NamedComboAccessible final : public QAccessibleWidget {
 public:
-    explicit NamedComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    explicit NamedComboAccessible(QComboBox* combo)
+        : QAccessibleWidget(combo, QAccessible::ComboBox) {}
 
     int childCount() const override { return 1; }
     QAccessibleInterface* child(int index) const override {
@@ -68,7 +72,8 @@ public:
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Value) return _combo()->currentText();
-        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) return _combo()->currentText();
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return _combo()->currentText();
         return QAccessibleWidget::text(kind);
     }
 

@@ -13,7 +13,8 @@ ErrorLogButton::ErrorLogButton(ErrorLogsCubit& errorLogs, QWidget* parent)
     if (_errorLogs.state().empty()) hide();
     // Read aloud with the number of entries, which the red icon alone does not tell.
     const auto label = [this] {
-        setAccessibleName(AppLocalizations::of(this).errorLogEntries(int(_errorLogs.state().size())));
+        setAccessibleName(
+            AppLocalizations::of(this).errorLogEntries(int(_errorLogs.state().size())));
     };
     followLanguage(this, label);
     _errorLogs.listen(this, [this, label](const std::vector<std::string>& entries) {

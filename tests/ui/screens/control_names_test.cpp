@@ -4,7 +4,6 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -24,6 +23,7 @@
 #include "ui/screens/auth/text_field_button_visibility_password.h"
 #include "ui/screens/quick_responses/gpt_screen.h"
 #include "ui/screens/quick_responses/quick_responses_screen.h"
+#include "ui/screens/quick_responses/views_fixture.h"
 #include "ui/screens/screen_fixture.h"
 #include "ui/screens/settings/pick_language.h"
 #include "ui/screens/settings/settings_screen.h"
@@ -33,7 +33,6 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/text_button.h"
 #include "ui/widgets/window_frame_control.h"
-#include "ui/screens/quick_responses/views_fixture.h"
 
 namespace talvora {
 namespace {
@@ -75,51 +74,64 @@ struct Control {
 const Control kControls[] = {
     {Screen::SignIn, "e-mail field", [](QWidget* s) { return of(form(s)->emailField()->editor()); },
      QAccessible::EditableText, u"E-mail", u"Электронная почта"},
-    {Screen::SignIn, "password field", [](QWidget* s) { return of(form(s)->passwordField()->field()->editor()); },
+    {Screen::SignIn, "password field",
+     [](QWidget* s) { return of(form(s)->passwordField()->field()->editor()); },
      QAccessible::EditableText, u"Password", u"Пароль"},
-    {Screen::SignIn, "eye button", [](QWidget* s) { return of(form(s)->passwordField()->eyeButton()); },
-     QAccessible::Button, u"Show password", u"Показать пароль"},
-    {Screen::SignIn, "forgot-password link", [](QWidget* s) { return of(form(s)->forgotPassword()); },
-     QAccessible::Link, u"Forgot Password?", u"Забыли пароль?"},
-    {Screen::SignIn, "remain check box", [](QWidget* s) { return of(form(s)->remainInTheSystem()); },
-     QAccessible::CheckBox, u"Remain in the system", u"Оставаться в системе"},
+    {Screen::SignIn, "eye button",
+     [](QWidget* s) { return of(form(s)->passwordField()->eyeButton()); }, QAccessible::Button,
+     u"Show password", u"Показать пароль"},
+    {Screen::SignIn, "forgot-password link",
+     [](QWidget* s) { return of(form(s)->forgotPassword()); }, QAccessible::Link,
+     u"Forgot Password?", u"Забыли пароль?"},
+    {Screen::SignIn, "remain check box",
+     [](QWidget* s) { return of(form(s)->remainInTheSystem()); }, QAccessible::CheckBox,
+     u"Remain in the system", u"Оставаться в системе"},
     {Screen::SignIn, "log-in button", [](QWidget* s) { return of(form(s)->logInButton()); },
      QAccessible::Button, u"Log In", u"Войти"},
-    {Screen::SignIn, "language drop-down", [](QWidget* s) { return of(as<AuthScreenWidget>(s)->languagePicker()); },
+    {Screen::SignIn, "language drop-down",
+     [](QWidget* s) { return of(as<AuthScreenWidget>(s)->languagePicker()); },
      QAccessible::ComboBox, u"Language", u"Язык"},
     {Screen::SignIn, "minimise button", [](QWidget* s) { return of(frame(s)->minimizeButton()); },
      QAccessible::Button, u"Minimize", u"Свернуть"},
     {Screen::SignIn, "close button", [](QWidget* s) { return of(frame(s)->closeButton()); },
      QAccessible::Button, u"Close", u"Закрыть"},
 
-    {Screen::QuickResponses, "search field", [](QWidget* s) { return of(library(s)->searchField()->editor()); },
-     QAccessible::EditableText, u"Search", u"Поиск"},
-    {Screen::QuickResponses, "first tab", [](QWidget* s) { return of(library(s)->tabs())->child(0); },
-     QAccessible::PageTab, u"Quick Responses", u"Быстрые ответы"},
-    {Screen::QuickResponses, "second tab", [](QWidget* s) { return of(library(s)->tabs())->child(1); },
-     QAccessible::PageTab, u"Neural network", u"Нейросеть"},
+    {Screen::QuickResponses, "search field",
+     [](QWidget* s) { return of(library(s)->searchField()->editor()); }, QAccessible::EditableText,
+     u"Search", u"Поиск"},
+    {Screen::QuickResponses, "first tab",
+     [](QWidget* s) { return of(library(s)->tabs())->child(0); }, QAccessible::PageTab,
+     u"Quick Responses", u"Быстрые ответы"},
+    {Screen::QuickResponses, "second tab",
+     [](QWidget* s) { return of(library(s)->tabs())->child(1); }, QAccessible::PageTab,
+     u"Neural network", u"Нейросеть"},
     {Screen::QuickResponses, "settings button",
      [](QWidget* s) { return of(s->findChild<IconButton*>(QStringLiteral("settingsButton"))); },
      QAccessible::Button, u"Settings", u"Настройки"},
-    {Screen::QuickResponses, "error-log button", [](QWidget* s) { return of(frame(s)->errorLogButton()); },
-     QAccessible::Button, u"Error log: 3 entries", u"Журнал ошибок: 3 записи"},
+    {Screen::QuickResponses, "error-log button",
+     [](QWidget* s) { return of(frame(s)->errorLogButton()); }, QAccessible::Button,
+     u"Error log: 3 entries", u"Журнал ошибок: 3 записи"},
     {Screen::QuickResponses, "bot drop-down", [](QWidget* s) { return of(ai(s)->botList()); },
      QAccessible::ComboBox, u"Bot", u"Бот"},
     {Screen::QuickResponses, "model drop-down", [](QWidget* s) { return of(ai(s)->modelList()); },
      QAccessible::ComboBox, u"Model", u"Модель"},
     {Screen::QuickResponses, "copy button", [](QWidget* s) { return of(ai(s)->copyButton()); },
      QAccessible::Button, u"Copy answer", u"Копировать ответ"},
-    {Screen::QuickResponses, "instructions link", [](QWidget* s) { return of(ai(s)->findChild<TextButton*>()); },
-     QAccessible::Link, u"Setup instructions", u"Инструкция по настройке"},
+    {Screen::QuickResponses, "instructions link",
+     [](QWidget* s) { return of(ai(s)->findChild<TextButton*>()); }, QAccessible::Link,
+     u"Setup instructions", u"Инструкция по настройке"},
 
     {Screen::Settings, "back button", [](QWidget* s) { return of(frame(s)->backButton()); },
      QAccessible::Button, u"Back", u"Назад"},
-    {Screen::Settings, "language drop-down", [](QWidget* s) { return of(as<SettingsScreen>(s)->languagePicker()); },
-     QAccessible::ComboBox, u"Language", u"Язык"},
-    {Screen::Settings, "start-at-login check box", [](QWidget* s) { return of(as<SettingsScreen>(s)->startAtLoginBox()); },
-     QAccessible::CheckBox, u"Start at login", u"Запускать при входе в систему"},
-    {Screen::Settings, "log-out button", [](QWidget* s) { return of(as<SettingsScreen>(s)->logOutButton()); },
-     QAccessible::Button, u"Log Out", u"Выйти"},
+    {Screen::Settings, "language drop-down",
+     [](QWidget* s) { return of(as<SettingsScreen>(s)->languagePicker()); }, QAccessible::ComboBox,
+     u"Language", u"Язык"},
+    {Screen::Settings, "start-at-login check box",
+     [](QWidget* s) { return of(as<SettingsScreen>(s)->startAtLoginBox()); }, QAccessible::CheckBox,
+     u"Start at login", u"Запускать при входе в систему"},
+    {Screen::Settings, "log-out button",
+     [](QWidget* s) { return of(as<SettingsScreen>(s)->logOutButton()); }, QAccessible::Button,
+     u"Log Out", u"Выйти"},
 };
 
 // Each screen as the frame shows it: the sign-in form, the library with its AI tab and three
@@ -140,13 +152,19 @@ protected:
                     return new AuthScreenWidget(blocs.authBloc(), &blocs.settingsCubit(),
                                                 {.errorLogs = &blocs.errorLogsCubit()});
                 });
-                EXPECT_TRUE(test::spinUntil([&] { return signIn->body() && signIn->body()->isVisible(); }));
+                EXPECT_TRUE(
+                    test::spinUntil([&] { return signIn->body() && signIn->body()->isVisible(); }));
                 return signIn;
             }
             case Screen::QuickResponses: {
-                _fixed->setLists({List({.id = 12, .name = "Sales", .children = Item::List({
-                    Item({.id = 55, .name = "Price list", .text = "Basic: $10", .parentCategoryId = 12}),
-                })})});
+                _fixed->setLists({List({.id = 12,
+                                        .name = "Sales",
+                                        .children = Item::List({
+                                            Item({.id = 55,
+                                                  .name = "Price list",
+                                                  .text = "Basic: $10",
+                                                  .parentCategoryId = 12}),
+                                        })})});
                 test::await(_gpt.start());
                 auto* screen = _mount<QuickResponsesScreen>([this](BlocWrapper& blocs) {
                     return new QuickResponsesScreen({
@@ -158,9 +176,11 @@ protected:
                         .frame = {.errorLogs = &blocs.errorLogsCubit()},
                     });
                 });
-                for (const char* entry : {"first", "second", "third"}) _blocs->errorLogsCubit().save(entry);
+                for (const char* entry : {"first", "second", "third"})
+                    _blocs->errorLogsCubit().save(entry);
                 _quickResponses.add(QuickResponsesInitialLoadingEvent{});
-                EXPECT_TRUE(test::spinUntil([&] { return screen->view() && screen->view()->body(); }));
+                EXPECT_TRUE(
+                    test::spinUntil([&] { return screen->view() && screen->view()->body(); }));
                 test::drainEvents();
                 return screen;
             }
@@ -202,18 +222,23 @@ TEST_P(ControlNamesTest, EveryControlHasItsRoleAndItsNameInTheLanguageInForce) {
             QAccessibleInterface* found = control.find(screen);
             ASSERT_NE(found, nullptr);
             EXPECT_EQ(found->role(), control.role);
-            EXPECT_EQ(found->text(QAccessible::Name), QString::fromUtf16(locale == "en" ? control.en : control.ru));
+            EXPECT_EQ(found->text(QAccessible::Name),
+                      QString::fromUtf16(locale == "en" ? control.en : control.ru));
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ControlNamesTest,
-                         ::testing::Values(Screen::SignIn, Screen::QuickResponses, Screen::Settings),
+                         ::testing::Values(Screen::SignIn, Screen::QuickResponses,
+                                           Screen::Settings),
                          [](const ::testing::TestParamInfo<Screen>& info) -> std::string {
                              switch (info.param) {
-                                 case Screen::SignIn: return "SignIn";
-                                 case Screen::QuickResponses: return "QuickResponses";
-                                 case Screen::Settings: return "Settings";
+                                 case Screen::SignIn:
+                                     return "SignIn";
+                                 case Screen::QuickResponses:
+                                     return "QuickResponses";
+                                 case Screen::Settings:
+                                     return "Settings";
                              }
                              return "Unknown";
                          });

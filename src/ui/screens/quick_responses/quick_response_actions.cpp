@@ -2,12 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
-#include <QPointer>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QUrl>
 
 #include "core/build_settings.h"
@@ -28,7 +28,8 @@ QAccessibleInterface* rowAccessible(QAbstractItemView* view, const QModelIndex& 
 
 // The identifier link of one row as screen readers see it while it has the keyboard focus. It
 // is painted inside the row, so it has no widget of its own: the row is its parent.
-class IdentifierLinkAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class IdentifierLinkAccessible final : public QAccessibleInterface,
+                                       public QAccessibleActionInterface {
 public:
     IdentifierLinkAccessible(QAbstractItemView* view, const QModelIndex& row, QString name,
                              std::function<void()> open)
@@ -38,14 +39,18 @@ public:
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return _view ? _view->window()->windowHandle() : nullptr; }
 
-    QAccessibleInterface* parent() const override { return isValid() ? rowAccessible(_view, _row) : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return isValid() ? rowAccessible(_view, _row) : nullptr;
+    }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* focusChild() const override { return nullptr; }
 
-    QString text(QAccessible::Text kind) const override { return kind == QAccessible::Name ? _name : QString(); }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name ? _name : QString();
+    }
     void setText(QAccessible::Text, const QString&) override {}
     QAccessible::Role role() const override { return QAccessible::Link; }
 
@@ -53,7 +58,8 @@ public:
         QAccessible::State state;
         state.focusable = true;
         state.linked = true;
-        state.focused = isValid() && _view->hasFocus() && _view->property(kLinkFocusProperty).toBool() &&
+        state.focused = isValid() && _view->hasFocus() &&
+                        _view->property(kLinkFocusProperty).toBool() &&
                         _view->currentIndex() == _row;
         return state;
     }
@@ -69,7 +75,8 @@ public:
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& action) override {

@@ -6,8 +6,8 @@
 
 namespace talvora {
 
-QString rowDescription(const AppLocalizations& texts, const QString& path, const QString& identifier,
-                       int level) {
+QString rowDescription(const AppLocalizations& texts, const QString& path,
+                       const QString& identifier, int level) {
     QStringList parts;
     if (!path.isEmpty()) parts << texts.rowPath().arg(path);
     if (!identifier.isEmpty()) parts << texts.rowIdentifier().arg(identifier);

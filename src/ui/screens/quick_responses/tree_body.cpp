@@ -62,7 +62,8 @@ TreeBody::TreeBody(std::shared_ptr<IQuickResponseRepository> repository, ShowIte
     new LinkFocus(
         this, [this](const QModelIndex& index) { _openLink(*_model->nodeAt(index)); },
         [this](const QModelIndex& index) {
-            return AppLocalizations::of(this).rowIdentifier().arg(index.data(TreeModel::LeadingRole).toString());
+            return AppLocalizations::of(this).rowIdentifier().arg(
+                index.data(TreeModel::LeadingRole).toString());
         });
     connect(this, &QAbstractItemView::clicked, this, &TreeBody::activateRow);
 

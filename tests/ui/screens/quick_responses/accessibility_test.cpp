@@ -12,13 +12,13 @@
 
 #include "app/quick_responses/show_item_bloc.h"
 #include "core/build_settings.h"
+#include "fixed_library.h"
 #include "test_support.h"
+#include "ui/screens/quick_responses/quick_response_actions.h"
 #include "ui/screens/quick_responses/quick_responses_search_view.h"
 #include "ui/screens/quick_responses/show_item_view.h"
 #include "ui/screens/quick_responses/tree_body.h"
 #include "ui/shell/app.h"
-#include "ui/screens/quick_responses/quick_response_actions.h"
-#include "fixed_library.h"
 
 namespace talvora {
 namespace {
@@ -37,8 +37,8 @@ struct Heard {
 
 Heard hear(QAccessibleInterface* row) {
     const QAccessible::State state = row->state();
-    return {row->role(), row->text(QAccessible::Name), row->text(QAccessible::Description), bool(state.expandable),
-            bool(state.expanded)};
+    return {row->role(), row->text(QAccessible::Name), row->text(QAccessible::Description),
+            bool(state.expandable), bool(state.expanded)};
 }
 
 // The rows of a view as its accessible interface lists them, by name.
@@ -69,11 +69,18 @@ protected:
     ShowItemView* pane = nullptr;
 
     void SetUp() override {
-        library->setLists({List({.id = 12, .name = "Sales", .children = Item::List({
-            Item({.id = 50, .name = "Pricing", .parentCategoryId = 12}),
-            Item({.id = 55, .name = "Price list", .parentId = 50, .text = "Basic: $10", .parentCategoryId = 12}),
-            Item({.id = 56, .name = "Greeting", .text = "Hello!", .parentCategoryId = 12}),
-        })})});
+        library->setLists({List(
+            {.id = 12,
+             .name = "Sales",
+             .children = Item::List({
+                 Item({.id = 50, .name = "Pricing", .parentCategoryId = 12}),
+                 Item({.id = 55,
+                       .name = "Price list",
+                       .parentId = 50,
+                       .text = "Basic: $10",
+                       .parentCategoryId = 12}),
+                 Item({.id = 56, .name = "Greeting", .text = "Hello!", .parentCategoryId = 12}),
+             })})});
         auto* layout = new QHBoxLayout(app.navigator().currentScreen());
         tree = new TreeBody(library, showItem);
         results = new QuickResponsesSearchView(library, showItem);
@@ -145,7 +152,8 @@ TEST_F(RowsAccessibilityTest, ResultRowsTellTheirNamePathAndIdentifier) {
         const char16_t* pt;
     };
     const Case cases[] = {
-        {"Price list", u"Path: Sales > Pricing. Identifier 55", u"Caminho: Sales > Pricing. Identificador 55"},
+        {"Price list", u"Path: Sales > Pricing. Identifier 55",
+         u"Caminho: Sales > Pricing. Identificador 55"},
         {"No path", u"Identifier 7", u"Identificador 7"},
     };
     for (const auto& c : cases) {
@@ -158,7 +166,8 @@ TEST_F(RowsAccessibilityTest, ResultRowsTellTheirNamePathAndIdentifier) {
     }
     app.setLocale("pt");
     for (const auto& c : cases) {
-        EXPECT_EQ(rowNamed(results->list(), c.name)->text(QAccessible::Description), QString::fromUtf16(c.pt));
+        EXPECT_EQ(rowNamed(results->list(), c.name)->text(QAccessible::Description),
+                  QString::fromUtf16(c.pt));
     }
 }
 
@@ -168,13 +177,17 @@ TEST_F(RowsAccessibilityTest, ThePaneReadsOutTheResponseUnderItsName) {
         QString text;
     };
     const Case cases[] = {
-        {Item({.id = 55, .name = "Price list", .text = "Basic: $10\nPro: $20"}), "Basic: $10\nPro: $20"},
+        {Item({.id = 55, .name = "Price list", .text = "Basic: $10\nPro: $20"}),
+         "Basic: $10\nPro: $20"},
         {Item({.id = 56, .name = "No text"}), QString::fromUtf8(QuickResponseView::kMissingText)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item.name());
         showItem.add(ShowItemEvent{c.item});
-        ASSERT_TRUE(test::spinUntil([&] { return pane->content() && pane->content()->name()->text() == QString::fromStdString(c.item.name()); }));
+        ASSERT_TRUE(test::spinUntil([&] {
+            return pane->content() &&
+                   pane->content()->name()->text() == QString::fromStdString(c.item.name());
+        }));
         QAccessibleInterface* content = QAccessible::queryAccessibleInterface(pane->content());
         EXPECT_EQ(content->text(QAccessible::Name), QString::fromStdString(c.item.name()));
         QAccessibleInterface* text = QAccessible::queryAccessibleInterface(pane->content()->text());
@@ -183,16 +196,20 @@ TEST_F(RowsAccessibilityTest, ThePaneReadsOutTheResponseUnderItsName) {
     }
 }
 
-TEST_F(RowsAccessibilityTest, TheIdentifierLinkWithTheFocusIsALinkInsideItsRowThatOpensFromItsAction) {
+TEST_F(RowsAccessibilityTest,
+       TheIdentifierLinkWithTheFocusIsALinkInsideItsRowThatOpensFromItsAction) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("http", &catcher, "open");
     QDesktopServices::setUrlHandler("https", &catcher, "open");
-    const QString editor =
-        QString::fromStdString(BuildSettings::fromBuild().webCabinetUrl) + "/businesses/v2/quick-response/redactor/12";
-    results->setResults(std::vector<Item>{Item({.id = 55, .name = "Price list", .parentCategoryId = 12})});
-    library->setLists({List({.id = 12, .name = "Sales", .children = Item::List({
-        Item({.id = 55, .name = "Price list", .parentCategoryId = 12}),
-    })})});
+    const QString editor = QString::fromStdString(BuildSettings::fromBuild().webCabinetUrl) +
+                           "/businesses/v2/quick-response/redactor/12";
+    results->setResults(
+        std::vector<Item>{Item({.id = 55, .name = "Price list", .parentCategoryId = 12})});
+    library->setLists({List({.id = 12,
+                             .name = "Sales",
+                             .children = Item::List({
+                                 Item({.id = 55, .name = "Price list", .parentCategoryId = 12}),
+                             })})});
 
     struct Case {
         const char* name;
@@ -203,7 +220,8 @@ TEST_F(RowsAccessibilityTest, TheIdentifierLinkWithTheFocusIsALinkInsideItsRowTh
     };
     const Case cases[] = {
         {"tree list", tree, treeRow({0}), "Identifier 12", editor},
-        {"result", results->list(), results->resultsModel()->index(0), "Identifier 55", editor + "?noteId=55"},
+        {"result", results->list(), results->resultsModel()->index(0), "Identifier 55",
+         editor + "?noteId=55"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,8 +237,10 @@ TEST_F(RowsAccessibilityTest, TheIdentifierLinkWithTheFocusIsALinkInsideItsRowTh
         EXPECT_EQ(link->text(QAccessible::Name), c.linkName);
         EXPECT_TRUE(link->state().focused);
         ASSERT_NE(link->parent(), nullptr);
-        EXPECT_EQ(link->parent()->text(QAccessible::Name), c.row.data().toString()) << "inside its row";
-        EXPECT_TRUE(c.view->viewport()->rect().contains(c.view->viewport()->mapFromGlobal(link->rect().center())));
+        EXPECT_EQ(link->parent()->text(QAccessible::Name), c.row.data().toString())
+            << "inside its row";
+        EXPECT_TRUE(c.view->viewport()->rect().contains(
+            c.view->viewport()->mapFromGlobal(link->rect().center())));
 
         catcher.urls.clear();
         link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -239,7 +259,8 @@ TEST_F(RowsAccessibilityTest, TheIdentifierLinkWithTheFocusIsALinkInsideItsRowTh
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Tab);
     ASSERT_NE(tree->findChild<LinkFocus*>()->link(), nullptr);
-    EXPECT_EQ(tree->findChild<LinkFocus*>()->link()->text(QAccessible::Name), QString::fromUtf8("Идентификатор 12"));
+    EXPECT_EQ(tree->findChild<LinkFocus*>()->link()->text(QAccessible::Name),
+              QString::fromUtf8("Идентификатор 12"));
 }
 
 }  // namespace
