@@ -82,6 +82,24 @@ public:
     virtual QString pasteAfterCopy() const = 0;
     virtual QString yes() const = 0;
     virtual QString globalKeysUnavailable() const = 0;
+    // Names and descriptions that screen readers announce, for controls that show no text of
+    // their own or show more than their text says.
+    virtual QString emailField() const = 0;
+    virtual QString showPassword() const = 0;
+    virtual QString hidePassword() const = 0;
+    virtual QString minimizeWindow() const = 0;
+    virtual QString closeWindow() const = 0;
+    virtual QString goBack() const = 0;
+    virtual QString languagePicker() const = 0;
+    virtual QString botPicker() const = 0;
+    virtual QString copyAnswer() const = 0;
+    // The error-log button with the number of entries it holds, in the language's plural form.
+    virtual QString errorLogEntries(int count) const = 0;
+    // The parts of a row of the tree or the results after its name: %1 the path, the
+    // identifier, and the level in the tree (1 for a list).
+    virtual QString rowPath() const = 0;
+    virtual QString rowIdentifier() const = 0;
+    virtual QString rowLevel() const = 0;
 };
 
 // The text set of a locale by its language code; region and script are ignored. Any language

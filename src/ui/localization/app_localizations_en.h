@@ -64,6 +64,22 @@ public:
     QString pasteAfterCopy() const override { return QStringLiteral("Paste after copying"); }
     QString yes() const override { return QStringLiteral("Yes"); }
     QString globalKeysUnavailable() const override { return QStringLiteral("This desktop does not let the assistant see Left Shift then Space. Bind the command talvora-assistant --toggle to a key in the desktop's keyboard settings."); }
+    QString emailField() const override { return QStringLiteral("E-mail"); }
+    QString showPassword() const override { return QStringLiteral("Show password"); }
+    QString hidePassword() const override { return QStringLiteral("Hide password"); }
+    QString minimizeWindow() const override { return QStringLiteral("Minimize"); }
+    QString closeWindow() const override { return QStringLiteral("Close"); }
+    QString goBack() const override { return QStringLiteral("Back"); }
+    QString languagePicker() const override { return QStringLiteral("Language"); }
+    QString botPicker() const override { return QStringLiteral("Bot"); }
+    QString copyAnswer() const override { return QStringLiteral("Copy answer"); }
+    QString errorLogEntries(int count) const override {
+        if (count == 1) return QStringLiteral("Error log: %1 entry").arg(count);
+        return QStringLiteral("Error log: %1 entries").arg(count);
+    }
+    QString rowPath() const override { return QStringLiteral("Path: %1"); }
+    QString rowIdentifier() const override { return QStringLiteral("Identifier %1"); }
+    QString rowLevel() const override { return QStringLiteral("Level %1"); }
 };
 
 }  // namespace talvora

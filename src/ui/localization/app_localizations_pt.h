@@ -65,6 +65,24 @@ public:
     QString pasteAfterCopy() const override { return QStringLiteral("Colar depois de copiar"); }
     QString yes() const override { return QStringLiteral("Sim"); }
     QString globalKeysUnavailable() const override { return QStringLiteral("Este ambiente não deixa o assistente ver Shift esquerdo e depois Espaço. Associe o comando talvora-assistant --toggle a uma tecla nas configurações de teclado do ambiente."); }
+    QString emailField() const override { return QStringLiteral("E-mail"); }
+    QString showPassword() const override { return QStringLiteral("Mostrar senha"); }
+    QString hidePassword() const override { return QStringLiteral("Ocultar senha"); }
+    QString minimizeWindow() const override { return QStringLiteral("Minimizar"); }
+    QString closeWindow() const override { return QStringLiteral("Fechar"); }
+    QString goBack() const override { return QStringLiteral("Voltar"); }
+    QString languagePicker() const override { return QStringLiteral("Idioma"); }
+    QString botPicker() const override { return QStringLiteral("Bot"); }
+    QString copyAnswer() const override { return QStringLiteral("Copiar resposta"); }
+    QString errorLogEntries(int count) const override {
+        // Singular for 0 and 1, as Brazilian Portuguese counts.
+        if (count == 0 || count == 1)
+            return QStringLiteral("Registro de erros: %1 entrada").arg(count);
+        return QStringLiteral("Registro de erros: %1 entradas").arg(count);
+    }
+    QString rowPath() const override { return QStringLiteral("Caminho: %1"); }
+    QString rowIdentifier() const override { return QStringLiteral("Identificador %1"); }
+    QString rowLevel() const override { return QStringLiteral("Nível %1"); }
 };
 
 }  // namespace talvora

@@ -65,6 +65,27 @@ public:
     QString pasteAfterCopy() const override { return QStringLiteral("Вставлять после копирования"); }
     QString yes() const override { return QStringLiteral("Да"); }
     QString globalKeysUnavailable() const override { return QStringLiteral("Эта среда рабочего стола не даёт ассистенту видеть левый Shift и затем пробел. Назначьте команду talvora-assistant --toggle на клавишу в настройках клавиатуры среды."); }
+    QString emailField() const override { return QStringLiteral("Электронная почта"); }
+    QString showPassword() const override { return QStringLiteral("Показать пароль"); }
+    QString hidePassword() const override { return QStringLiteral("Скрыть пароль"); }
+    QString minimizeWindow() const override { return QStringLiteral("Свернуть"); }
+    QString closeWindow() const override { return QStringLiteral("Закрыть"); }
+    QString goBack() const override { return QStringLiteral("Назад"); }
+    QString languagePicker() const override { return QStringLiteral("Язык"); }
+    QString botPicker() const override { return QStringLiteral("Бот"); }
+    QString copyAnswer() const override { return QStringLiteral("Копировать ответ"); }
+    QString errorLogEntries(int count) const override {
+        // One for 1, 21, 101; few for 2-4, 22-24; many for the rest, 11-14 among them.
+        const int tens = count % 100;
+        const int units = count % 10;
+        if (units == 1 && tens != 11) return QStringLiteral("Журнал ошибок: %1 запись").arg(count);
+        if (units >= 2 && units <= 4 && (tens < 12 || tens > 14))
+            return QStringLiteral("Журнал ошибок: %1 записи").arg(count);
+        return QStringLiteral("Журнал ошибок: %1 записей").arg(count);
+    }
+    QString rowPath() const override { return QStringLiteral("Путь: %1"); }
+    QString rowIdentifier() const override { return QStringLiteral("Идентификатор %1"); }
+    QString rowLevel() const override { return QStringLiteral("Уровень %1"); }
 };
 
 }  // namespace talvora

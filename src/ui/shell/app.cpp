@@ -14,6 +14,7 @@
 #include "ui/theme/emoji_font.h"
 #include "ui/theme/system_brightness.h"
 #include "ui/theme/talvora_style.h"
+#include "ui/widgets/accessible_controls.h"
 
 namespace talvora {
 
@@ -29,6 +30,7 @@ App::App(ScreenHost::ScreenFactory screens, ScreenHost::ErrorLogsAccessor errorL
     systemBrightness();  // read before the frame sets the application's palette
     installTalvoraStyle();
     registerEmojiFont();
+    installAccessibleControls();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kContentMargin, kContentMargin, kContentMargin, kContentMargin);

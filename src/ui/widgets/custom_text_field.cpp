@@ -72,6 +72,8 @@ CustomTextField::CustomTextField(Params params, QWidget* parent)
         });
         editor = _line;
     }
+    // The hint names the field for screen readers too; a caller may name it otherwise.
+    editor->setAccessibleName(_params.hint);
     editor->setAutoFillBackground(false);
     QPalette transparent = editor->palette();
     transparent.setColor(QPalette::Base, Qt::transparent);
@@ -121,6 +123,7 @@ void CustomTextField::setHint(const QString& hint) {
     _params.hint = hint;
     if (_multi) _multi->setPlaceholderText(hint);
     else _line->setPlaceholderText(hint);
+    editor()->setAccessibleName(hint);
 }
 
 void CustomTextField::setObscure(bool obscure) {

@@ -36,6 +36,7 @@ public:
     QString text() const;
     // Replaces the text without running onChanged.
     void setText(const QString& text);
+    // Also the name screen readers announce for the field.
     void setHint(const QString& hint);
     void setObscure(bool obscure);
     bool obscure() const { return _params.obscure; }

@@ -8,7 +8,10 @@
 
 namespace talvora {
 
-TextButton::TextButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+TextButton::TextButton(const QString& text, QWidget* parent) : QPushButton(parent) {
+    // Set here, not by the base: a text set while only the base exists would have screen
+    // readers meet a plain button, for good.
+    setText(text);
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
 }

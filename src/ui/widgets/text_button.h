@@ -13,6 +13,10 @@ public:
     // Centred by default; a link that starts a row of fields aligns left with them.
     void setTextAlignment(Qt::Alignment alignment);
 
+    // A button that opens a page is announced to screen readers as a link.
+    void setLink(bool link) { _link = link; }
+    bool isLink() const { return _link; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -20,6 +24,7 @@ protected:
 
 private:
     bool _hovered = false;
+    bool _link = false;
     Qt::Alignment _alignment = Qt::AlignCenter;
 };
 

@@ -51,6 +51,13 @@ WindowFrameControl::WindowFrameControl(bool withLeftInset, bool isSettings, Fram
     });
     row->addWidget(_close);
 
+    followLanguage(this, [this] {
+        const auto& texts = AppLocalizations::of(this);
+        if (_back) _back->setAccessibleName(texts.goBack());
+        _minimize->setAccessibleName(texts.minimizeWindow());
+        _close->setAccessibleName(texts.closeWindow());
+    });
+
     if (isSettings) {
         // Laid over the row, centred on the whole strip, not between the buttons.
         _title = new QLabel(this);

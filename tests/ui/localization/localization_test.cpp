@@ -82,6 +82,18 @@ const TextRow kTexts[] = {
         {"startAtLoginOffer", &AppLocalizations::startAtLoginOffer, u"Start the assistant when you log in? It waits in the tray until Left Shift then Space.", u"Iniciar o assistente ao entrar no sistema? Ele espera na bandeja até Shift esquerdo e depois Espaço.", u"Запускать ассистент при входе в систему? Он будет ждать в трее до нажатия левого Shift и затем пробела."},
         {"yes", &AppLocalizations::yes, u"Yes", u"Sim", u"Да"},
         {"globalKeysUnavailable", &AppLocalizations::globalKeysUnavailable, u"This desktop does not let the assistant see Left Shift then Space. Bind the command talvora-assistant --toggle to a key in the desktop's keyboard settings.", u"Este ambiente não deixa o assistente ver Shift esquerdo e depois Espaço. Associe o comando talvora-assistant --toggle a uma tecla nas configurações de teclado do ambiente.", u"Эта среда рабочего стола не даёт ассистенту видеть левый Shift и затем пробел. Назначьте команду talvora-assistant --toggle на клавишу в настройках клавиатуры среды."},
+        {"emailField", &AppLocalizations::emailField, u"E-mail", u"E-mail", u"Электронная почта"},
+        {"showPassword", &AppLocalizations::showPassword, u"Show password", u"Mostrar senha", u"Показать пароль"},
+        {"hidePassword", &AppLocalizations::hidePassword, u"Hide password", u"Ocultar senha", u"Скрыть пароль"},
+        {"minimizeWindow", &AppLocalizations::minimizeWindow, u"Minimize", u"Minimizar", u"Свернуть"},
+        {"closeWindow", &AppLocalizations::closeWindow, u"Close", u"Fechar", u"Закрыть"},
+        {"goBack", &AppLocalizations::goBack, u"Back", u"Voltar", u"Назад"},
+        {"languagePicker", &AppLocalizations::languagePicker, u"Language", u"Idioma", u"Язык"},
+        {"botPicker", &AppLocalizations::botPicker, u"Bot", u"Bot", u"Бот"},
+        {"copyAnswer", &AppLocalizations::copyAnswer, u"Copy answer", u"Copiar resposta", u"Копировать ответ"},
+        {"rowPath", &AppLocalizations::rowPath, u"Path: %1", u"Caminho: %1", u"Путь: %1"},
+        {"rowIdentifier", &AppLocalizations::rowIdentifier, u"Identifier %1", u"Identificador %1", u"Идентификатор %1"},
+        {"rowLevel", &AppLocalizations::rowLevel, u"Level %1", u"Nível %1", u"Уровень %1"},
 };
 
 TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
@@ -94,7 +106,35 @@ TEST(AppLocalizations, EveryKeyReadsAsWrittenInEachLanguage) {
         EXPECT_EQ((pt.*row.text)(), QString::fromUtf16(row.pt));
         EXPECT_EQ((ru.*row.text)(), QString::fromUtf16(row.ru));
     }
-    EXPECT_EQ(std::size(kTexts), 55u);
+    EXPECT_EQ(std::size(kTexts), 67u);
+}
+
+TEST(AppLocalizations, TheErrorLogCountTakesEachLanguagesPluralForm) {
+    struct Case {
+        const char* locale;
+        int count;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"en", 1, u"Error log: 1 entry"},
+        {"en", 2, u"Error log: 2 entries"},
+        {"en", 11, u"Error log: 11 entries"},
+        {"pt", 1, u"Registro de erros: 1 entrada"},
+        {"pt", 2, u"Registro de erros: 2 entradas"},
+        {"ru", 1, u"Журнал ошибок: 1 запись"},
+        {"ru", 3, u"Журнал ошибок: 3 записи"},
+        {"ru", 5, u"Журнал ошибок: 5 записей"},
+        {"ru", 11, u"Журнал ошибок: 11 записей"},
+        {"ru", 12, u"Журнал ошибок: 12 записей"},
+        {"ru", 21, u"Журнал ошибок: 21 запись"},
+        {"ru", 22, u"Журнал ошибок: 22 записи"},
+        {"ru", 111, u"Журнал ошибок: 111 записей"},
+        {"ru", 114, u"Журнал ошибок: 114 записей"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.count));
+        EXPECT_EQ(lookupAppLocalizations(c.locale).errorLogEntries(c.count), QString::fromUtf16(c.text));
+    }
 }
 
 TEST(AppLocalizations, TheTwoMixedAlphabetTextsKeepTheirForeignFirstLetter) {

@@ -61,6 +61,7 @@ AuthBody::AuthBody(const Empty& state, AuthBloc& bloc, QWidget* parent)
     auto* row = new QHBoxLayout;
     // Drawn as the other links of the program are.
     _forgotPassword = new TextButton;
+    _forgotPassword->setLink(true);
     _forgotPassword->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(_forgotPassword, &QAbstractButton::clicked, this, [] { openForgotPasswordPage(); });
     row->addWidget(_forgotPassword);
@@ -88,6 +89,7 @@ AuthBody::AuthBody(const Empty& state, AuthBloc& bloc, QWidget* parent)
     showErrors(state);
     followLanguage(this, [this] {
         const auto& texts = AppLocalizations::of(this);
+        _email->editor()->setAccessibleName(texts.emailField());
         _forgotPassword->setText(texts.forgotPassword());
         _remain->setText(texts.remainInTheSystem());
         _logIn->setText(texts.logIn());

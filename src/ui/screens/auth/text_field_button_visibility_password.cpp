@@ -21,7 +21,10 @@ TextFieldButtonVisibilityPassword::TextFieldButtonVisibilityPassword(QWidget* pa
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_field);
     connect(_eye, &QToolButton::clicked, this, [this] { _setHidden(!_hidden); });
-    followLanguage(this, [this] { _field->setHint(AppLocalizations::of(this).passwordHint()); });
+    followLanguage(this, [this] {
+        _field->setHint(AppLocalizations::of(this).passwordHint());
+        _labelEye();
+    });
 }
 
 QString TextFieldButtonVisibilityPassword::text() const { return _field->text(); }
@@ -37,6 +40,12 @@ void TextFieldButtonVisibilityPassword::_setHidden(bool hidden) {
     _field->setObscure(hidden);
     // The open eye offers to show the text, the crossed-out one to hide it again.
     _eye->setIconKind(hidden ? IconKind::eye : IconKind::eyeOff);
+    _labelEye();
+}
+
+void TextFieldButtonVisibilityPassword::_labelEye() {
+    const auto& texts = AppLocalizations::of(this);
+    _eye->setAccessibleName(_hidden ? texts.showPassword() : texts.hidePassword());
 }
 
 }  // namespace talvora

@@ -26,6 +26,8 @@ public:
 
 private:
     void _setHidden(bool hidden);
+    // Named by what a press does, as the icon shows it.
+    void _labelEye();
 
     CustomTextField* _field;
     IconButton* _eye;

@@ -98,6 +98,7 @@ GPTScreen::GPTScreen(GPTCubit& gpt, DesktopServices desktop, QWidget* parent)
         _noBots->setAlignment(Qt::AlignCenter);
         column->addWidget(_noBots, 0, Qt::AlignCenter);
         instructions = new TextButton;
+        instructions->setLink(true);
         connect(instructions, &QPushButton::clicked, this, [] {
             QDesktopServices::openUrl(QUrl(QString::fromStdString(BuildSettings::fromBuild().helpPageUrl)));
         });
@@ -177,6 +178,9 @@ GPTScreen::GPTScreen(GPTCubit& gpt, DesktopServices desktop, QWidget* parent)
         instructions->setText(texts.setupInstructions());
         _bots->setPlaceholderText(texts.modelHint());
         _models->setPlaceholderText(texts.modelHint());
+        _bots->setAccessibleName(texts.botPicker());
+        _models->setAccessibleName(texts.modelHint());
+        _copy->setAccessibleName(texts.copyAnswer());
         header->setText(texts.answerHeader());
         _hint->setText(texts.enterQuestion());
         _shownMark = texts.defaultModelMark();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QString>
@@ -60,21 +61,31 @@ private:
 
 // Makes the identifier link of the current row a control of its own for the keyboard: Tab
 // from the row gives the link the focus, Enter or Space opens it, Shift+Tab goes back to the
-// row, and Tab again goes on to the next control.
+// row, and Tab again goes on to the next control. Screen readers are told of the link that
+// takes the focus, as a link named by `name`, and of the row again when it gets the focus back.
 class LinkFocus final : public QObject {
+    Q_OBJECT
 public:
-    LinkFocus(QAbstractItemView* view, std::function<void(const QModelIndex&)> open);
+    LinkFocus(QAbstractItemView* view, std::function<void(const QModelIndex&)> open,
+              std::function<QString(const QModelIndex&)> name = {});
+    ~LinkFocus() override;
 
     bool linkFocused() const;
+    // The link screen readers were told of, while it has the focus; null otherwise.
+    QAccessibleInterface* link() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void _set(bool focused);
+    void _set(bool focused, bool announceRow = false);
+    void _announceLink();
+    void _forgetLink();
 
     QAbstractItemView* _view;
     std::function<void(const QModelIndex&)> _open;
+    std::function<QString(const QModelIndex&)> _name;
+    QAccessible::Id _linkId = 0;  // the link announced last; 0: none
 };
 
 }  // namespace talvora

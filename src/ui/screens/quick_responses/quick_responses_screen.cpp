@@ -61,6 +61,7 @@ public:
         message->setObjectName(QStringLiteral("noQuickAnswersYet"));
         column->addWidget(message, 0, Qt::AlignCenter);
         auto* edit = new TextButton;
+        edit->setLink(true);
         edit->setObjectName(QStringLiteral("editLink"));
         connect(edit, &QAbstractButton::clicked, this, [] {
             QDesktopServices::openUrl(QUrl(QString::fromStdString(BuildSettings::fromBuild().webCabinetUrl) +
@@ -181,6 +182,7 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
     }
     barRow->addWidget(new VerticalDivider, 0, Qt::AlignVCenter);
     auto* settings = new IconButton(IconKind::settings);
+    settings->setObjectName(QStringLiteral("settingsButton"));
     settings->setFocusPolicy(Qt::NoFocus);
     connect(settings, &QToolButton::clicked, this, [this] {
         if (_holders.openSettings) _holders.openSettings();
@@ -236,8 +238,9 @@ QuickResponsesView::QuickResponsesView(QuickResponsesHolders holders, QWidget* p
     grid->setRowStretch(1, 1);
     column->addLayout(grid, 1);
 
-    followLanguage(this, [this] {
+    followLanguage(this, [this, settings] {
         const auto& texts = AppLocalizations::of(this);
+        settings->setAccessibleName(texts.settingsTitle());
         _search->setHint(texts.searchHint());
         _tabs->setTabText(0, texts.quickResponsesLabel());
         _tabs->setTabText(1, texts.neuralNetwork());

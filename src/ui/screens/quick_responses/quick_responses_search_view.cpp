@@ -17,6 +17,7 @@
 #include "ui/localization/follow_language.h"
 #include "ui/screens/quick_responses/quick_response_actions.h"
 #include "ui/screens/quick_responses/row_delegate.h"
+#include "ui/screens/quick_responses/row_description.h"
 
 namespace talvora {
 
@@ -53,6 +54,10 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole: return QString::fromStdString(item.name());
         case LeadingRole: return QString::number(item.id());
         case SubtitleRole: return QString::fromStdString(item.path().value_or(""));
+        case Qt::AccessibleDescriptionRole:
+            if (!_texts) return {};
+            return rowDescription(*_texts, QString::fromStdString(item.path().value_or("")),
+                                  QString::number(item.id()));
         default: return {};
     }
 }
@@ -69,7 +74,10 @@ QuickResponsesSearchView::QuickResponsesSearchView(std::shared_ptr<IQuickRespons
       _stack(new QStackedLayout(this)) {
     _nothing->setTextFormat(Qt::PlainText);
     _nothing->setAlignment(Qt::AlignCenter);
-    followLanguage(_nothing, [this] { _nothing->setText(AppLocalizations::of(this).nothingFoundInTree()); });
+    followLanguage(_nothing, [this] {
+        _nothing->setText(AppLocalizations::of(this).nothingFoundInTree());
+        _model->setTexts(AppLocalizations::of(this));
+    });
     _nothing->setWordWrap(true);
     _list->setModel(_model);
     _delegate = new RowDelegate(SearchResultsModel::LeadingRole, SearchResultsModel::SubtitleRole,
@@ -88,7 +96,12 @@ QuickResponsesSearchView::QuickResponsesSearchView(std::shared_ptr<IQuickRespons
     if (_desktop.focus) _desktop.focus->searchResultsScope().attach(_list);
 
     new PointerFocus(_list, [this](const QModelIndex& index) { _show(index.row()); });
-    new LinkFocus(_list, [this](const QModelIndex& index) { _openLink(_model->itemAt(index.row())); });
+    new LinkFocus(
+        _list, [this](const QModelIndex& index) { _openLink(_model->itemAt(index.row())); },
+        [this](const QModelIndex& index) {
+            return AppLocalizations::of(this).rowIdentifier().arg(
+                index.data(SearchResultsModel::LeadingRole).toString());
+        });
     connect(_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { onTap(index.row()); });
     connect(_model, &QAbstractItemModel::modelReset, _list, &QAbstractItemView::scrollToTop);
     // The selection model outlives resets; the pane follows the row that gets the focus.

@@ -16,6 +16,7 @@ class QLabel;
 
 namespace talvora {
 
+class AppLocalizations;
 class IQuickResponseRepository;
 class RowDelegate;
 class ShowItemBloc;
@@ -32,6 +33,8 @@ public:
     // list starts afresh.
     void setResults(Results results);
     const QuickResponseDetailedData& itemAt(int row) const { return (*_results)[_order[std::size_t(row)]]; }
+    // The language of the rows' descriptions for screen readers; without it they have none.
+    void setTexts(const AppLocalizations& texts) { _texts = &texts; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -40,6 +43,7 @@ private:
     // Shared with the state that found them; only the order is the model's own.
     Results _results = std::make_shared<const std::vector<QuickResponseDetailedData>>();
     std::vector<std::uint32_t> _order;
+    const AppLocalizations* _texts = nullptr;
 };
 
 // The search results, by ascending id; a result that the pointer reaches is shown in the pane.

@@ -8,6 +8,8 @@
 #include "services/desktop/focus_service/focus_node.h"
 #include "services/desktop/focus_service/i_focus_service.h"
 #include "services/library/i_quick_response_repository.h"
+#include "ui/localization/app_localizations.h"
+#include "ui/localization/follow_language.h"
 #include "ui/screens/quick_responses/quick_response_actions.h"
 #include "ui/screens/quick_responses/row_delegate.h"
 #include "ui/theme/app_theme.h"
@@ -46,6 +48,7 @@ TreeBody::TreeBody(std::shared_ptr<IQuickResponseRepository> repository, ShowIte
     _initializeTree(_repository->quickResponsesTree().value(), false);
     _model = new TreeModel(_root, [this](TreeNode& node) { _buildChildren(node); }, this);
     _model->isExpanded = [this](const TreeNode* node) { return isNodeExpanded(node); };
+    followLanguage(this, [this] { _model->setTexts(AppLocalizations::of(this)); });
     setModel(_model);
 
     if (const auto& focus = _desktop.focus) {
@@ -56,7 +59,12 @@ TreeBody::TreeBody(std::shared_ptr<IQuickResponseRepository> repository, ShowIte
     }
 
     new PointerFocus(this, [this](const QModelIndex& index) { _show(index); });
-    new LinkFocus(this, [this](const QModelIndex& index) { _openLink(*_model->nodeAt(index)); });
+    new LinkFocus(
+        this, [this](const QModelIndex& index) { _openLink(*_model->nodeAt(index)); },
+        [this](const QModelIndex& index) {
+            return AppLocalizations::of(this).rowIdentifier().arg(
+                index.data(TreeModel::LeadingRole).toString());
+        });
     connect(this, &QAbstractItemView::clicked, this, &TreeBody::activateRow);
 
     _treeListenerId = _repository->quickResponsesTree().addListener(

@@ -1,5 +1,7 @@
 #include "ui/screens/quick_responses/tree_model.h"
 
+#include "ui/screens/quick_responses/row_description.h"
+
 namespace talvora {
 namespace {
 
@@ -100,6 +102,14 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const {
             return hasSourceChildren(*node);
         case ExpandedRole:
             return isExpanded ? isExpanded(node) : false;
+        case Qt::AccessibleDescriptionRole: {
+            // The name is the title; whether the row is expanded the view tells by itself.
+            if (!_texts) return {};
+            int level = 1;
+            for (QModelIndex above = parent(index); above.isValid(); above = parent(above)) ++level;
+            return rowDescription(*_texts, QString::fromStdString(node->subtitle.value_or("")),
+                                  QString::fromStdString(node->leading), level);
+        }
         default:
             return {};
     }

@@ -10,6 +10,8 @@
 
 namespace talvora {
 
+class AppLocalizations;
+
 // Whether the list or item behind a node has children, whether or not their nodes exist yet.
 bool hasSourceChildren(const TreeNode& node);
 
@@ -30,6 +32,8 @@ public:
     TreeNode* nodeAt(const QModelIndex& index) const;
     QModelIndex indexOf(const TreeNode* node) const;
     std::function<bool(const TreeNode*)> isExpanded;
+    // The language of the rows' descriptions for screen readers; without it they have none.
+    void setTexts(const AppLocalizations& texts) { _texts = &texts; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -44,6 +48,7 @@ private:
 
     std::shared_ptr<TreeNode> _root;
     std::function<void(TreeNode&)> _buildChildren;
+    const AppLocalizations* _texts = nullptr;
     mutable std::unordered_map<const TreeNode*, const TreeNode*> _parents;
 };
 

@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 
 #include "app/settings/settings_cubit.h"
+#include "ui/localization/app_localizations.h"
+#include "ui/localization/follow_language.h"
 #include "ui/localization/locale_extension.h"
 #include "ui/theme/emoji_font.h"
 
@@ -28,6 +30,8 @@ PickLanguage::PickLanguage(SettingsCubit& settings, QWidget* parent) : QComboBox
     }
     // The flags' advance is under-reported by the bitmap face, which would clip the code.
     setMinimumWidth(sizeHint().width() + QFontMetrics(flags).horizontalAdvance(QStringLiteral("en ")));
+    followLanguage(this,
+                   [this] { setAccessibleName(AppLocalizations::of(this).languagePicker()); });
     _select(settings.state().locale().languageCode());
     settings.listen(
         this, [this](const Settings& state) { _select(state.locale().languageCode()); },
