@@ -29,9 +29,10 @@ QuickResponseView::QuickResponseView(QuickResponseDetailedData item, ShowItemBlo
     bold.setBold(true);
     _name->setFont(bold);
     _name->setText(QString::fromStdString(_item.name()));
-    // The pane takes the focus as a whole: it is announced by the response's name, and its text
-    // label reads out the text itself.
+    // The pane takes the focus as a whole: it is announced by the response's name, and its
+    // read-only text, named the same, reads out the text itself.
     setAccessibleName(_name->text());
+    _text->setAccessibleName(_name->text());
     column->addWidget(_name);
 
     if (_item.text()) {

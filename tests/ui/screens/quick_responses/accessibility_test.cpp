@@ -190,9 +190,13 @@ TEST_F(RowsAccessibilityTest, ThePaneReadsOutTheResponseUnderItsName) {
         }));
         QAccessibleInterface* content = QAccessible::queryAccessibleInterface(pane->content());
         EXPECT_EQ(content->text(QAccessible::Name), QString::fromStdString(c.item.name()));
+        // Read-only text under the response's name, readable and selectable as a whole.
         QAccessibleInterface* text = QAccessible::queryAccessibleInterface(pane->content()->text());
-        EXPECT_EQ(text->role(), QAccessible::StaticText);
-        EXPECT_EQ(text->text(QAccessible::Name), c.text);
+        EXPECT_EQ(text->role(), QAccessible::EditableText);
+        EXPECT_TRUE(text->state().readOnly);
+        EXPECT_EQ(text->text(QAccessible::Name), QString::fromStdString(c.item.name()));
+        ASSERT_NE(text->textInterface(), nullptr);
+        EXPECT_EQ(text->textInterface()->text(0, text->textInterface()->characterCount()), c.text);
     }
 }
 
