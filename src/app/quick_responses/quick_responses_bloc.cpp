@@ -55,7 +55,14 @@ QCoro::Task<void> QuickResponsesBloc::_reindexOffLoop() {
             });
         SearchIndex built = co_await building;
         if (!self) co_return;
-        if (generation == _indexGeneration) _index = std::move(built);
+        if (generation != _indexGeneration) continue;
+        _index = std::move(built);
+        // Results shown meanwhile came from the index before: they are found again.
+        const auto& current = state();
+        if (const auto* shown = current ? current->as<QuickResponsesSearchState>() : nullptr) {
+            publish(std::make_shared<const QuickResponsesSearchState>(search(shown->query()),
+                                                                      shown->query()));
+        }
     }
     _indexing = false;
 }

@@ -199,6 +199,15 @@ TEST(OffLoopLibraryTest, EditsDuringABuildAllArriveAndAClearingDropsTheBuild) {
     ASSERT_TRUE(spinUntil([&] { return bloc.searchIsCurrent() && !bloc.search("second").empty(); }));
 
     EXPECT_EQ(names(bloc.search("edit")), (std::vector<std::string>{"R1", "R2"}));
+    // Results shown while the index was being built are found again once it is there.
+    const auto shownResults = [&] {
+        const auto* shown = bloc.state()->as<QuickResponsesSearchState>();
+        return shown ? names(shown->results()) : std::vector<std::string>{"(no results shown)"};
+    };
+    bloc.add(QuickResponsesSearchEvent{"third"});
+    ASSERT_TRUE(spinUntil([&] { return bloc.state()->is<QuickResponsesSearchState>(); }));
+    repository->editQuickResponse(9, Item({.id = 3, .name = "R3", .text = "third"}));
+    ASSERT_TRUE(spinUntil([&] { return shownResults() == std::vector<std::string>{"R3"}; }));
     const auto textOf = [](const QuickResponseCategoryData& list, std::size_t at) {
         return (*list.children())[at].text().value_or("");
     };
@@ -209,14 +218,14 @@ TEST(OffLoopLibraryTest, EditsDuringABuildAllArriveAndAClearingDropsTheBuild) {
         EXPECT_EQ(textOf(*list, 1), "second edit");
     }
 
-    repository->editQuickResponse(9, Item({.id = 3, .name = "R3", .text = "third edit"}));
+    repository->editQuickResponse(9, Item({.id = 4, .name = "R4", .text = "fourth edit"}));
     QCoreApplication::processEvents();
     await(repository->clear());
     QThreadPool::globalInstance()->waitForDone();
     drainEvents();
     EXPECT_FALSE(repository->quickResponses().value());
     EXPECT_TRUE(bloc.search("edit").empty());
-    EXPECT_EQ(textOf(treeStore->entries[kUser].front(), 2), "plain");
+    EXPECT_EQ(textOf(treeStore->entries[kUser].front(), 3), "plain");
 }
 
 // The first sign-in downloads from the stand-in service; a reload clears and downloads again.
