@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QListView>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -74,12 +73,13 @@ int run(int argc, char** argv) {
     pane.setHighlight(QString::fromStdString(query));
     const double paneMarked = medianMs(rounds, paintPane);
     int flip = 0;
-    const double remark = medianMs(rounds, [&] {
-        pane.setHighlight(QString::fromStdString(++flip % 2 ? "prices" : query));
-    });
+    const double remark = medianMs(
+        rounds, [&] { pane.setHighlight(QString::fromStdString(++flip % 2 ? "prices" : query)); });
 
-    std::printf("result list, 10,000 rows (%d marks in sight): paint %.3f ms plain, %.3f ms marked (+%.3f)\n",
-                int(results.list()->height() / 40), listPlain, listMarked, listMarked - listPlain);
+    std::printf(
+        "result list, 10,000 rows (%d marks in sight): paint %.3f ms plain, %.3f ms marked "
+        "(+%.3f)\n",
+        int(results.list()->height() / 40), listPlain, listMarked, listMarked - listPlain);
     std::printf("pane, %zu characters (%zu marks): paint %.3f ms plain, %.3f ms marked (+%.3f)\n",
                 text.size(), pane.marked().size(), panePlain, paneMarked, paneMarked - panePlain);
     std::printf("pane, marking a new query in the text: %.3f ms\n", remark);

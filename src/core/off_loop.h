@@ -2,7 +2,6 @@
 
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
-
 #include <cstddef>
 
 namespace talvora {

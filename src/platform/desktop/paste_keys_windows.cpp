@@ -7,7 +7,9 @@
 namespace talvora {
 namespace {
 
-HWND handleOf(ForeignWindow window) { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(window)); }
+HWND handleOf(ForeignWindow window) {
+    return reinterpret_cast<HWND>(static_cast<UINT_PTR>(window));
+}
 
 INPUT key(WORD code, bool up) {
     INPUT input{};
@@ -36,15 +38,16 @@ void PasteKeysWindows::activate(ForeignWindow window) {
     // for the call makes this process one of its kind.
     const DWORD own = GetCurrentThreadId();
     const DWORD foreground = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
-    const bool attached = foreground != 0 && foreground != own &&
-                          AttachThreadInput(own, foreground, TRUE) != FALSE;
+    const bool attached =
+        foreground != 0 && foreground != own && AttachThreadInput(own, foreground, TRUE) != FALSE;
     if (IsIconic(handle) != FALSE) ShowWindow(handle, SW_RESTORE);
     SetForegroundWindow(handle);
     if (attached) AttachThreadInput(own, foreground, FALSE);
 }
 
 void PasteKeysWindows::sendPaste() {
-    INPUT chord[] = {key(VK_CONTROL, false), key('V', false), key('V', true), key(VK_CONTROL, true)};
+    INPUT chord[] = {key(VK_CONTROL, false), key('V', false), key('V', true),
+                     key(VK_CONTROL, true)};
     SendInput(static_cast<UINT>(std::size(chord)), chord, sizeof(INPUT));
 }
 

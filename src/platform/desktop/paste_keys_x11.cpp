@@ -62,9 +62,9 @@ std::optional<ForeignWindow> PasteKeysX11::activeWindow() const {
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(_x->display, DefaultRootWindow(_x->display),
-                                          _x->activeWindow, 0, 1, False, XA_WINDOW, &type, &format,
-                                          &count, &after, &data);
+    const int status =
+        XGetWindowProperty(_x->display, DefaultRootWindow(_x->display), _x->activeWindow, 0, 1,
+                           False, XA_WINDOW, &type, &format, &count, &after, &data);
     std::optional<ForeignWindow> window;
     if (status == Success && type == XA_WINDOW && format == 32 && count == 1 && data != nullptr) {
         const auto id = *reinterpret_cast<unsigned long*>(data);

@@ -12,8 +12,9 @@ std::vector<Span> matchSpans(const QString& text, const QString& query) {
     if (query.isEmpty() || text.isEmpty()) return spans;
     const QByteArray utf8 = text.toUtf8();
     const QByteArray needle = query.toUtf8();
-    const auto ranges = matchRanges(std::string_view(utf8.constData(), std::size_t(utf8.size())),
-                                    std::string_view(needle.constData(), std::size_t(needle.size())));
+    const auto ranges =
+        matchRanges(std::string_view(utf8.constData(), std::size_t(utf8.size())),
+                    std::string_view(needle.constData(), std::size_t(needle.size())));
     // One walk over the bytes, counting UTF-16 units: four-byte characters take two.
     std::size_t byte = 0;
     int unit = 0;

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QTextCharFormat>
-
 #include <vector>
 
 namespace talvora {

@@ -22,7 +22,8 @@ public:
 
 protected:
     void highlightBlock(const QString& text) override {
-        for (const Span& span : matchSpans(text, _query)) setFormat(span.start, span.length, _format);
+        for (const Span& span : matchSpans(text, _query))
+            setFormat(span.start, span.length, _format);
     }
 
 private:

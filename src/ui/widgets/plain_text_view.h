@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPlainTextEdit>
-
 #include <vector>
 
 #include "ui/widgets/match_spans.h"

@@ -61,7 +61,9 @@ TEST(MatchRanges, MarksWhatTheSearchFindsInTheTextsOwnBytes) {
 }
 
 TEST(MatchRanges, BytesThatAreNotUtf8StayInPlace) {
-    const std::string text = "ab\xff\xfe" "CD";
+    const std::string text =
+        "ab\xff\xfe"
+        "CD";
     EXPECT_EQ(matchRanges(text, "cd"), (std::vector<TextRange>{{4, 6}}));
 }
 
