@@ -53,6 +53,20 @@ e2e_private_session() {
   exec dbus-run-session -- bash "$script" "$BIN" "$E2E_OUT"
 }
 
+# A fresh output folder and a work folder (WORK) holding a home and runtime folder of their own,
+# so that the assistant starts as on a new machine; the X11 platform, never Wayland.
+e2e_private_home() {
+  rm -f "$E2E_OUT"/*.png "$E2E_OUT"/*.log "$E2E_OUT"/*.txt
+  WORK=$(mktemp -d)
+  E2E_CLEANUP_DIRS=("$WORK")
+  export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share" \
+    XDG_CACHE_HOME="$WORK/home/.cache" XDG_RUNTIME_DIR="$WORK/runtime"
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  export QT_QPA_PLATFORM=xcb
+  unset WAYLAND_DISPLAY
+}
+
 e2e_require() {
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "e2e: $tool missing, skipping"; exit 77; }

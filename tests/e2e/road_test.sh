@@ -51,15 +51,7 @@ row_y() { echo $((ROW1 + PITCH * ($1 - 1))); }
 rows_box() { echo "525x$((PITCH * ($2 - $1 + 1) - 8))+26+$(($(row_y $1) - PITCH / 2 + 4))"; }
 row_box() { rows_box "$1" "$1"; }
 
-rm -f "$E2E_OUT"/*.png "$E2E_OUT"/*.log "$E2E_OUT"/*.txt
-WORK=$(mktemp -d)
-E2E_CLEANUP_DIRS=("$WORK")
-export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share" \
-  XDG_CACHE_HOME="$WORK/home/.cache" XDG_RUNTIME_DIR="$WORK/runtime"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+e2e_private_home
 
 # --- driving the window -----------------------------------------------------------------------
 
