@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/async.h"
+#include "core/memory.h"
 #include "core/failure.h"
 #include "core/logger.h"
 #include "services/api/api_service.h"
@@ -178,7 +179,9 @@ QCoro::Task<void> QuickResponseRepository::init(ProgressCallback onProgress) {
 QCoro::Task<bool> QuickResponseRepository::initFromLocalStorage() {
     // The stored copy is what a pending reload replaces; it stays in memory as it is.
     if (_reloadPending) co_return false;
-    co_return co_await _loadStored();
+    const bool loaded = co_await _loadStored();
+    releaseFreedMemory();
+    co_return loaded;
 }
 
 QCoro::Task<bool> QuickResponseRepository::_loadStored() {
@@ -203,10 +206,12 @@ QCoro::Task<bool> QuickResponseRepository::_loadStored() {
     if (responsesFound && !listsFound) {
         _quickResponses.set(std::make_shared<const std::vector<Detailed>>(*responses));
     } else if (responsesFound) {
-        // Built now, the paths are there for the first live change too.
         auto everyItem = _snapshots.everyItemWithPath(_lists());
         if (auto agreeing = storedResponsesIfAgreeing(*lists, *everyItem, *responses)) {
             _quickResponses.set(std::move(agreeing));
+            // Kept, the paths built here would be a third copy of the library in memory; the
+            // first live change builds them again (off the loop for a large library).
+            _snapshots.forget();
         } else {
             printToLog("Cached responses disagree with the cached lists, rebuilt from the lists");
             _quickResponses.set(everyItem);
