@@ -204,7 +204,8 @@ OTHER=$(xdotool search --name '^e2e-other$' | head -1)
 
 # A text editor that keeps what it holds in a file, to paste into.
 "$BIN/talvora-e2e-paste-target" e2e-paste-target "$WORK/pasted.txt" >/dev/null 2>&1 &
-E2E_PIDS+=($!)
+TARGET_PID=$!
+E2E_PIDS+=($TARGET_PID)
 e2e_expect 20 "the paste target appearing" xdotool search --name '^e2e-paste-target$'
 TARGET=$(xdotool search --name '^e2e-paste-target$' | head -1)
 
@@ -435,6 +436,9 @@ point "$ROW_X" "$(row_y 1)"
 mark "click on the pointed row"; xdotool click 1
 e2e_expect 20 "the paste given up" logged "Not pasted: the window it came from is gone"
 cmp -s "$WORK/pasted.txt" "$WORK/expected-paste.txt" || e2e_fail "a paste reached the editor the operator did not come from"
+# The editors leave before the next step, so no window but the other one can take the focus.
+kill "$TARGET_PID"
+e2e_expect 20 "the paste target closing" sh -c "! xdotool search --name '^e2e-paste-target\$' >/dev/null"
 assistant_alive
 
 # ---------------------------------------------------------------------------------------------

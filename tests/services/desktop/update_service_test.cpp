@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QNetworkReply>
+
 #include <string>
 #include <vector>
 
@@ -255,6 +257,8 @@ TEST_F(UpdateServiceTest, InitChecksAtOnceAndThenEveryHour) {
     ASSERT_TRUE(test::spinUntil([&] { return server.requests == 3; }));
     test::drainEvents();
     EXPECT_TRUE(dialogs->shown.empty());
+    // Every check done with its answer (a reply goes once its check is), before the test ends.
+    ASSERT_TRUE(test::spinUntil([&] { return service->findChildren<QNetworkReply*>().isEmpty(); }));
 }
 
 TEST_F(UpdateServiceTest, FeedThatIsNotAWebAddressTurnsChecksOffWithoutStoppingTheStart) {

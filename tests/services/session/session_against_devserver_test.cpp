@@ -334,6 +334,11 @@ TEST_F(SessionAgainstDevServerTest, SignInFormToLibraryScreenAndBack) {
     EXPECT_TRUE(sawLast(AuthSuccess{}));
     EXPECT_EQ(std::count(_journal->entries.begin(), _journal->entries.end(), "push started"), 1);
     ASSERT_TRUE(test::spinUntil([&] { return _fields->held.has_value(); }));
+    // The save goes on to the token; a test that ended before it would leave it waiting.
+    ASSERT_TRUE(test::spinUntil([&] {
+        const auto& entries = _journal->entries;
+        return std::find(entries.begin(), entries.end(), "token written") != entries.end();
+    }));
     test::await(_repository->removeToken());
     EXPECT_TRUE(sawLast(Empty{}));
     EXPECT_EQ(states.back()->as<Empty>()->authRequest,

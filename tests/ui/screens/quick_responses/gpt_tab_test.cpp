@@ -17,6 +17,7 @@
 #include "domain/settings/theme_mode.h"
 
 #include "app/ai/gpt_cubit.h"
+#include "gate.h"
 #include "test_support.h"
 #include "ui/screens/quick_responses/gpt_screen.h"
 #include "ui/shell/app.h"
@@ -74,24 +75,28 @@ public:
     bool hold = false;
     std::string answer = "The answer";
 
-    ScriptedBots() : BotsRepository(nullptr) { _gate.setSingleShot(true); }
+    ScriptedBots() : BotsRepository(nullptr) {}
+    // Lets the held calls through on the next turn of the loop; later holds wait again.
     void release() {
         hold = false;
-        _gate.start(0);
+        QTimer::singleShot(0, &_gate, [this] {
+            _gate.open();
+            _gate.close();
+        });
     }
     QCoro::Task<std::vector<Bot>> getBots() override {
-        if (hold) co_await qCoro(&_gate, &QTimer::timeout);
+        if (hold) co_await _gate.passed();
         if (failBots) throw DecodingFailure("bots");
         co_return bots;
     }
     QCoro::Task<std::string> generateMessage(std::int64_t, BotModel, std::string) override {
-        if (hold) co_await qCoro(&_gate, &QTimer::timeout);
+        if (hold) co_await _gate.passed();
         if (failAnswer) throw DecodingFailure("answer");
         co_return answer;
     }
 
 private:
-    QTimer _gate;
+    test::Gate _gate;
 };
 
 // The tab inside a frame, as the quick-responses screen shows it.
