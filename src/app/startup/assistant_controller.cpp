@@ -4,6 +4,7 @@
 
 #include "core/locator.h"
 #include "core/logger.h"
+#include "core/paths.h"
 #include "store/box/box_store.h"
 
 namespace talvora {
@@ -12,7 +13,7 @@ AssistantController::AssistantController(ServiceLocator& registry, BuildSettings
     : _registry(registry), _settings(std::move(settings)) {}
 
 std::filesystem::path AssistantController::storeFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    return toPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
 QCoro::Task<void> AssistantController::init() {

@@ -22,7 +22,7 @@
 #include "services/navigation/navigation_service.h"
 #include "services/push/pusher_service.h"
 #include "services/session/authorization_repository.h"
-#include "platform/secrets/keychain_credential_store.h"
+#include "platform/secrets/system_credential_store.h"
 #include "platform/secrets/platform_data_protection.h"
 #include "store/auth_store/authorization_fields_store.h"
 #include "store/auth_store/authorization_store.h"
@@ -69,7 +69,7 @@ QCoro::Task<void> registerServices(ServiceLocator& registry, const BuildSettings
         [&registry] { return std::make_shared<GPTCubit>(registry.get<BotsRepository>()); });
     // 5, 6: the remembered sign-in fields and the token; their secrets go through the
     // system's credential store, never into the boxes in the clear.
-    auto credentials = std::make_shared<KeychainCredentialStore>();
+    auto credentials = makeSystemCredentialStore();
     registry.registerSingleton<IAuthorizationFieldsStore>(
         [credentials] {
             return std::make_shared<AuthorizationFieldsStore>("assistant_auth_fields_box",

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/logger.h"
+#include "core/paths.h"
 #include "store/box/box_error.h"
 
 namespace talvora {
@@ -45,7 +46,7 @@ InstanceAddress InstanceAddress::ofThisUser() {
 std::optional<InstanceLock> InstanceLock::tryAcquire(const InstanceAddress& address) {
     if (address.lockPath.isEmpty()) throw std::runtime_error("the user has no runtime folder");
     try {
-        return InstanceLock(box::LockFile(address.lockPath.toStdString()));
+        return InstanceLock(box::LockFile(toPath(address.lockPath)));
     } catch (const box::BoxLockedError&) {
         return std::nullopt;
     }

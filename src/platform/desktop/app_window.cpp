@@ -11,6 +11,9 @@
 #if defined(TALVORA_HAS_X11)
 #include "platform/desktop/x11_window_state.h"
 #endif
+#if defined(_WIN32)
+#include "platform/desktop/foreground_windows.h"
+#endif
 
 namespace talvora {
 
@@ -107,6 +110,10 @@ void AppWindow::show() {
     _window->show();
     _window->raise();
     _window->activateWindow();
+#if defined(_WIN32)
+    // Shown from the global key, the window must take the keys from the program in front.
+    takeForeground(static_cast<std::uintptr_t>(_window->winId()));
+#endif
 }
 
 void AppWindow::focus() {

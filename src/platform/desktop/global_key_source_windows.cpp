@@ -5,7 +5,11 @@
 #endif
 #include <windows.h>
 
+#include <QMetaObject>
+
+#include <atomic>
 #include <exception>
+#include <future>
 #include <string>
 
 #include "core/failure_handler.h"
@@ -14,47 +18,91 @@ namespace talvora {
 namespace {
 
 // The hook procedure has no user pointer; one source is active per process.
-GlobalKeySourceWindows* activeSource = nullptr;
+std::atomic<GlobalKeySourceWindows*> activeSource = nullptr;
 
 LRESULT CALLBACK lowLevelKeyboardProc(int code, WPARAM message, LPARAM data) {
-    if (code == HC_ACTION && activeSource != nullptr) {
+    GlobalKeySourceWindows* source = activeSource.load();
+    if (source != nullptr && data != 0) {
         const auto* info = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
-        const bool isKeyUp = message == WM_KEYUP || message == WM_SYSKEYUP ||
-                             (info->flags & LLKHF_UP) != 0;
-        if (info->vkCode != 0) activeSource->deliver(static_cast<int>(info->vkCode), isKeyUp);
+        if (const auto key = hookKeyOf(code, message, info->vkCode, info->flags)) source->post(*key);
     }
     return CallNextHookEx(nullptr, code, message, data);
 }
 
 }  // namespace
 
+std::optional<HookKey> hookKeyOf(int code, std::uintptr_t message, unsigned virtualKey,
+                                 unsigned flags) {
+    if (code != HC_ACTION || virtualKey == 0) return std::nullopt;
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        break;
+    default:
+        return std::nullopt;
+    }
+    const bool isKeyUp = message == WM_KEYUP || message == WM_SYSKEYUP || (flags & LLKHF_UP) != 0;
+    return HookKey{static_cast<int>(virtualKey), isKeyUp};
+}
+
 GlobalKeySourceWindows::~GlobalKeySourceWindows() {
-    if (_hook != nullptr) UnhookWindowsHookEx(static_cast<HHOOK>(_hook));
-    if (activeSource == this) activeSource = nullptr;
+    if (_thread.joinable()) {
+        PostThreadMessageW(_threadId, WM_QUIT, 0, 0);
+        _thread.join();
+    }
+    GlobalKeySourceWindows* self = this;
+    activeSource.compare_exchange_strong(self, nullptr);
 }
 
 bool GlobalKeySourceWindows::start(Handler handler) {
-    if (_hook != nullptr) return true;
-    if (activeSource != nullptr) {
+    if (_thread.joinable()) return true;
+    GlobalKeySourceWindows* none = nullptr;
+    if (!activeSource.compare_exchange_strong(none, this)) {
         _unavailableReason = "another keyboard hook of this process is active";
         return false;
     }
     _handler = std::move(handler);
-    HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, lowLevelKeyboardProc, GetModuleHandleW(nullptr), 0);
-    if (hook == nullptr) {
-        _unavailableReason = "SetWindowsHookEx failed with error " + std::to_string(GetLastError());
+    std::promise<std::string> started;  // empty when the hook is in place
+    auto outcome = started.get_future();
+    _thread = std::thread([this, &started] {
+        _threadId = GetCurrentThreadId();
+        // A message queue exists before the start is reported, so a quit posted at once lands.
+        MSG message;
+        PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+        HHOOK hook =
+            SetWindowsHookExW(WH_KEYBOARD_LL, lowLevelKeyboardProc, GetModuleHandleW(nullptr), 0);
+        if (hook == nullptr) {
+            started.set_value("SetWindowsHookEx failed with error " +
+                              std::to_string(GetLastError()));
+            return;
+        }
+        started.set_value({});
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        UnhookWindowsHookEx(hook);
+    });
+    _unavailableReason = outcome.get();
+    if (!_unavailableReason.empty()) {
+        _thread.join();
+        activeSource = nullptr;
         return false;
     }
-    _hook = hook;
-    activeSource = this;
     return true;
 }
 
-void GlobalKeySourceWindows::deliver(int virtualKey, bool isKeyUp) {
+void GlobalKeySourceWindows::post(HookKey key) {
+    QMetaObject::invokeMethod(&_receiver, [this, key] { _deliver(key); }, Qt::QueuedConnection);
+}
+
+void GlobalKeySourceWindows::_deliver(HookKey key) {
     if (!_handler) return;
-    // Nothing may unwind into the system's hook chain.
+    // A failure of the handler must not end the program's event loop either.
     try {
-        _handler(virtualKey, isKeyUp);
+        _handler(key.virtualKey, key.isKeyUp);
     } catch (...) {
         reportFailure(std::current_exception());
     }

@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+#include "platform/desktop/foreground_windows.h"
+
 namespace talvora {
 namespace {
 
@@ -33,16 +35,7 @@ bool PasteKeysWindows::exists(ForeignWindow window) const {
 }
 
 void PasteKeysWindows::activate(ForeignWindow window) {
-    HWND handle = handleOf(window);
-    // The foreground lock lets the thread that owns the foreground hand it on; joining its input
-    // for the call makes this process one of its kind.
-    const DWORD own = GetCurrentThreadId();
-    const DWORD foreground = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
-    const bool attached =
-        foreground != 0 && foreground != own && AttachThreadInput(own, foreground, TRUE) != FALSE;
-    if (IsIconic(handle) != FALSE) ShowWindow(handle, SW_RESTORE);
-    SetForegroundWindow(handle);
-    if (attached) AttachThreadInput(own, foreground, FALSE);
+    takeForeground(static_cast<std::uintptr_t>(window));
 }
 
 void PasteKeysWindows::sendPaste() {

@@ -1,6 +1,5 @@
 #include "services/api/api_service.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QUrl>
@@ -11,6 +10,7 @@
 #include "core/failure.h"
 #include "domain/common/json_field_error.h"
 #include "domain/common/json_reader.h"
+#include "services/api/reply_finished.h"
 
 namespace talvora {
 
@@ -157,7 +157,7 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
         request.setTransferTimeout(timeoutMs);
         QPointer<QNetworkReply> reply =
             method == "GET" ? network->get(request) : network->post(request, payload);
-        co_await reply.data();
+        co_await replyFinished(reply.data());
 
         // Only locals from here on: the client may be gone by now, and then so is the reply.
         if (!reply) {
@@ -285,8 +285,8 @@ QCoro::Task<ResponseData<std::optional<ImmutableList<LicenseData>>>> ApiService:
     Call call{"GET", "v1/licenses", {}, std::nullopt};
     const std::string where = describeCall(call.method, _settings.apiBaseUrl + call.path);
     const Json body = co_await _send(std::move(call));
-    co_return unwrap<std::optional<ImmutableList<LicenseData>>>(
-        body, where, optionalList<LicenseData>);
+    co_return unwrap<std::optional<ImmutableList<LicenseData>>>(body, where,
+                                                                optionalList<LicenseData>);
 }
 
 QCoro::Task<nlohmann::json> ApiService::getBotModels(std::int64_t licenseId) {

@@ -1,6 +1,5 @@
 #include "services/push/pusher_service.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -13,6 +12,7 @@
 #include "core/guarded.h"
 #include "core/logger.h"
 #include "domain/common/json_field_error.h"
+#include "services/api/reply_finished.h"
 #include "services/library/i_quick_response_repository.h"
 #include "services/session/i_authorization_repository.h"
 
@@ -75,9 +75,8 @@ QCoro::Task<void> PusherService::start() {
     // A client of an earlier start is never reused; its channels belonged to that session.
     // Failures to connect go to the log once per change, not once per attempt.
     _client = std::make_unique<PusherClient>(
-        std::move(options),
-        [this](const std::string& failure, const std::string& stackTrace,
-               const std::function<void()>& reconnect) {
+        std::move(options), [this](const std::string& failure, const std::string& stackTrace,
+                                   const std::function<void()>& reconnect) {
             reconnect();
             // The readable line, then the failure the global handler logs, whose text is the
             // stack trace; both only when the failure changes, not on every attempt.
@@ -90,15 +89,13 @@ QCoro::Task<void> PusherService::start() {
     initChannel(token->cabinetUserId(), token->accessToken());
     printToLog("pusher: ws created");
 
-    _listeners.emplace_back(ListEventHandler(
-        [this](const auto& meta, const auto& payload) {
-            _onReceiveQuickRespListEventFromSocket(meta, payload);
-        }));
+    _listeners.emplace_back(ListEventHandler([this](const auto& meta, const auto& payload) {
+        _onReceiveQuickRespListEventFromSocket(meta, payload);
+    }));
     printToLog("!!! ADD LISTENER");
-    _listeners.emplace_back(ItemEventHandler(
-        [this](const auto& meta, const auto& payload) {
-            _onReceiveQuickRespEventFromSocket(meta, payload);
-        }));
+    _listeners.emplace_back(ItemEventHandler([this](const auto& meta, const auto& payload) {
+        _onReceiveQuickRespEventFromSocket(meta, payload);
+    }));
     printToLog("!!! ADD LISTENER");
     printToLog("pusher: listeners added");
 
@@ -247,8 +244,10 @@ QCoro::Task<std::optional<std::string>> PusherService::_authorize(std::string so
     const QByteArray body = form.query(QUrl::FullyEncoded).toUtf8();
 
     QPointer<PusherService> self(this);
-    std::unique_ptr<QNetworkReply> reply(co_await _network->post(request, body));
-    if (!self) co_return std::nullopt;
+    QPointer<QNetworkReply> pending = _network->post(request, body);
+    co_await replyFinished(pending.data());
+    if (!self || !pending) co_return std::nullopt;
+    const std::unique_ptr<QNetworkReply> reply(pending.data());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     _tokenRejected = status == 401 || status == 403;
     if (status != 200) {

@@ -1,6 +1,5 @@
 #include "services/desktop/update/update_service.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -11,6 +10,7 @@
 #include "core/failure.h"
 #include "core/logger.h"
 #include "platform/desktop/url_opener.h"
+#include "services/api/reply_finished.h"
 #include "services/desktop/update/appcast_reader.h"
 #include "services/desktop/update/repeating_timer.h"
 #include "services/desktop/update/update_dialogs.h"
@@ -103,7 +103,7 @@ QCoro::Task<AppcastItem> UpdateService::_fetchNewest() {
     const auto release = qScopeGuard([reply] {
         if (reply) reply->deleteLater();
     });
-    co_await qCoro(reply.data()).waitForFinished();
+    co_await replyFinished(reply.data());
     if (!reply) throw PlainFailure("update check was cancelled");
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

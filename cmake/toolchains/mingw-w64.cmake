@@ -1,0 +1,23 @@
+# Cross-compiling for 64-bit Windows with Debian's mingw-w64 (posix thread model: the win32 model
+# has no std::mutex). TALVORA_WINDOWS_PREFIX is where packaging/windows/toolchain.sh installed Qt
+# and ICU for the target.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(TALVORA_MINGW x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${TALVORA_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TALVORA_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${TALVORA_MINGW}-windres)
+
+if(NOT TALVORA_WINDOWS_PREFIX AND DEFINED ENV{TALVORA_WINDOWS_PREFIX})
+  set(TALVORA_WINDOWS_PREFIX $ENV{TALVORA_WINDOWS_PREFIX})
+endif()
+set(CMAKE_FIND_ROOT_PATH /usr/${TALVORA_MINGW} ${TALVORA_WINDOWS_PREFIX})
+list(APPEND CMAKE_PREFIX_PATH ${TALVORA_WINDOWS_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+
+# The host's Qt supplies moc, rcc and uic.
+set(QT_HOST_PATH /usr)
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Builds the Windows libraries the assistant needs (zlib, ICU, Qt base) with mingw-w64 from
+# Debian's source packages, once, into a cache outside the work tree. Each library lands in a
+# folder keyed by its version and options, so a change to either rebuilds just that library.
+#   packaging/windows/toolchain.sh          build what is missing, print the prefix
+#   TALVORA_WINDOWS_CACHE=dir               where the cache lives (default ~/.cache/talvora-windows)
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+CACHE=${TALVORA_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/talvora-windows}
+JOBS=${JOBS:-$(nproc)}
+MINGW=x86_64-w64-mingw32
+TOOLCHAIN=$ROOT/cmake/toolchains/mingw-w64.cmake
+
+ZLIB_VERSION=1.2.13
+ICU_VERSION=72.1
+QT_VERSION=6.4.2
+
+QT_FEATURES=(
+  -DFEATURE_sql=OFF -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
+  -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF -DFEATURE_openssl=OFF
+  -DFEATURE_freetype=OFF -DFEATURE_fontconfig=OFF -DFEATURE_icu=OFF -DFEATURE_xml=OFF
+  -DFEATURE_schannel=ON -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF
+  -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+  -DFEATURE_system_doubleconversion=OFF
+)
+ICU_OPTIONS=(--enable-shared --disable-static --disable-tests --disable-samples --disable-extras
+  --disable-tools --disable-layoutex --with-data-packaging=library)
+
+log() { printf '==> %s\n' "$*" >&2; }
+key() { printf '%s' "$*" | sha256sum | cut -c1-12; }
+
+ZLIB_PREFIX=$CACHE/zlib-$ZLIB_VERSION-$(key "$ZLIB_VERSION static")
+ICU_PREFIX=$CACHE/icu-$ICU_VERSION-$(key "$ICU_VERSION ${ICU_OPTIONS[*]}")
+QT_PREFIX=$CACHE/qt-$QT_VERSION-$(key "$QT_VERSION ${QT_FEATURES[*]}")
+PREFIX=$CACHE/prefix-$(key "$ZLIB_PREFIX $ICU_PREFIX $QT_PREFIX")
+
+packages() {
+  local wanted=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev cmake ninja-build python3 xz-utils
+    qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev nlohmann-json3-dev xvfb zip)
+  local missing=()
+  for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  local sudo=""
+  [[ $(id -u) -eq 0 ]] || sudo="sudo"
+  # Source packages come from the same archive as the binaries.
+  if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    log "adding the archive's source packages to apt"
+    $sudo tee /etc/apt/sources.list.d/talvora-deb-src.sources >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    missing+=(.update)
+  fi
+  if ((${#missing[@]})); then
+    log "installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    local real=("${missing[@]/.update/}")
+    real=($(printf '%s\n' "${real[@]}" | grep -v '^$' || true))
+    ((${#real[@]})) && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${real[@]}"
+  fi
+  return 0
+}
+
+# Unpacks a Debian source package (with Debian's patches) into $CACHE/src and prints its folder.
+source_of() {
+  local name=$1 dir=$CACHE/src/$1
+  if [[ ! -f $dir/.unpacked ]]; then
+    rm -rf "$dir" && mkdir -p "$dir"
+    (cd "$dir" && apt-get source -qq "$name" >/dev/null 2>&1) || { log "apt-get source $name failed"; exit 1; }
+    touch "$dir/.unpacked"
+  fi
+  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
+}
+
+build_zlib() {
+  [[ -f $ZLIB_PREFIX/.done ]] && return
+  log "zlib $ZLIB_VERSION for Windows"
+  local src work=$CACHE/work/zlib
+  src=$(source_of zlib)
+  rm -rf "$work" && mkdir -p "$work"
+  # Static only: Debian's source leaves out the Windows resource file the DLL needs.
+  cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    >"$work.log" 2>&1 || { tail -20 "$work.log"; exit 1; }
+  cmake --build "$work" --target zlibstatic -j "$JOBS" >>"$work.log" 2>&1 || { tail -20 "$work.log"; exit 1; }
+  mkdir -p "$ZLIB_PREFIX/include" "$ZLIB_PREFIX/lib"
+  cp "$src/zlib.h" "$work/zconf.h" "$ZLIB_PREFIX/include/"
+  cp "$work/libzlibstatic.a" "$ZLIB_PREFIX/lib/libz.a"
+  touch "$ZLIB_PREFIX/.done"
+}
+
+build_icu() {
+  [[ -f $ICU_PREFIX/.done ]] && return
+  log "ICU $ICU_VERSION for Windows (a host build first, for its data tools)"
+  local src host=$CACHE/work/icu-host cross=$CACHE/work/icu-cross
+  src=$(source_of icu)/source
+  rm -rf "$host" "$cross" && mkdir -p "$host" "$cross"
+  (cd "$host" && "$src/configure" --disable-tests --disable-samples >/dev/null && make -j "$JOBS" >/dev/null)
+  (cd "$cross" && "$src/configure" --host=$MINGW --with-cross-build="$host" --prefix="$ICU_PREFIX" \
+    CC=$MINGW-gcc-posix CXX=$MINGW-g++-posix "${ICU_OPTIONS[@]}" >/dev/null &&
+    make -j "$JOBS" >/dev/null && make install >/dev/null)
+  touch "$ICU_PREFIX/.done"
+}
+
+build_qt() {
+  [[ -f $QT_PREFIX/.done ]] && return
+  log "Qt base $QT_VERSION for Windows (the longest step: about 40 minutes on 2 cores)"
+  local src work=$CACHE/work/qtbase
+  src=$(source_of qt6-base)
+  rm -rf "$work" && mkdir -p "$work"
+  cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$QT_PREFIX" -DBUILD_SHARED_LIBS=ON \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    "${QT_FEATURES[@]}" >"$work.configure.log" 2>&1 || { tail -40 "$work.configure.log"; exit 1; }
+  cmake --build "$work" -j "$JOBS" >"$work.build.log" 2>&1 || { tail -40 "$work.build.log"; exit 1; }
+  cmake --install "$work" >/dev/null
+  touch "$QT_PREFIX/.done"
+}
+
+# One prefix the project's build points at: the libraries above, plus the header-only pieces
+# (QCoro's coroutine types, nlohmann's JSON) from Debian's packages.
+assemble() {
+  [[ -f $PREFIX/.done ]] && return
+  rm -rf "$PREFIX" && mkdir -p "$PREFIX/include"
+  for p in "$ZLIB_PREFIX" "$ICU_PREFIX" "$QT_PREFIX"; do
+    cp -a "$p"/. "$PREFIX"/
+  done
+  cp -a /usr/include/qcoro6 "$PREFIX/include/"
+  cp -a /usr/include/nlohmann "$PREFIX/include/"
+  rm -f "$PREFIX/.done" && touch "$PREFIX/.done"
+}
+
+packages
+mkdir -p "$CACHE"
+build_zlib
+build_icu
+build_qt
+assemble
+# Only the prefix on stdout, for the caller.
+echo "$PREFIX"
