@@ -10,7 +10,8 @@
 #include "store/quick_resp_store/quick_response_store.h"
 #include "store/quick_responses_tree_store/quick_responses_tree_store.h"
 #include "store/settings/settings_storage.h"
-#include "platform/secrets/data_protection_linux.h"
+#include "platform/secrets/memory_credential_store.h"
+#include "platform/secrets/platform_data_protection.h"
 #include "store/store_test_support.h"
 #include "test_support.h"
 
@@ -112,7 +113,7 @@ TEST_F(LibraryStoreTest, UndecodableBoxesAreSetAsideAndStartEmpty) {
         box::BoxKey key;
         std::function<QCoro::Task<bool>(box::BoxStore&)> open;
     };
-    auto protection = std::make_shared<DataProtectionLinux>(std::make_shared<MemoryCredentialStore>());
+    auto protection = makePlatformDataProtection(std::make_shared<MemoryCredentialStore>());
     const std::vector<Case> cases = {
         {QuickResponseStore::kBoxName, std::uint32_t{42},
          [](box::BoxStore& boxes) -> QCoro::Task<bool> {

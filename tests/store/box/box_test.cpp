@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -197,6 +199,8 @@ TEST_F(BoxTest, ManyLiveEntriesKeepTheRatioFromCompacting) {
     EXPECT_EQ(*again.get(std::uint32_t{499}), Value(std::int64_t{499}));
 }
 
+// A file size limit stands in for a full disk; Windows has none to set.
+#if !defined(_WIN32)
 TEST_F(BoxTest, DeadBytesBeyondTheLiveOnesCompactALargeValueWrittenAgainWithoutAThirdCopy) {
     Box& box = store.openBox("sample");
     const std::string large(40 * 1024, 'x');
@@ -223,6 +227,7 @@ TEST_F(BoxTest, DeadBytesBeyondTheLiveOnesCompactALargeValueWrittenAgainWithoutA
     EXPECT_FALSE(std::filesystem::exists(store.filesFor("sample").compaction));
     EXPECT_EQ(*reopen().get(std::uint32_t{0}), Value(large + "3"));
 }
+#endif
 
 TEST_F(BoxTest, AFolderRemovedWhileOpenIsMadeAnewWithTheWholeContent) {
     const std::filesystem::path inner = folder.path() / "documents";
@@ -339,6 +344,8 @@ TEST_F(BoxTest, RefusedValuesChangeNothing) {
     EXPECT_EQ(dataBytes(), before);
 }
 
+// A file size limit stands in for a full disk; Windows has none to set.
+#if !defined(_WIN32)
 TEST_F(BoxTest, WriteTheDiskRefusesLeavesFileAndMemoryAsTheyWere) {
     Box& box = store.openBox("sample");
     box.put(std::uint32_t{0}, Value("kept"));
@@ -366,6 +373,7 @@ TEST_F(BoxTest, WriteTheDiskRefusesLeavesFileAndMemoryAsTheyWere) {
     EXPECT_EQ(again.length(), 3u);
     EXPECT_TRUE(messages.empty());
 }
+#endif
 
 TEST_F(BoxTest, ListenersHearChangesThatReachedTheDisk) {
     Box& box = store.openBox("sample");

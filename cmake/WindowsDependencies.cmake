@@ -1,0 +1,29 @@
+# What the Windows build links, from the prefix that packaging/windows/toolchain.sh fills: Qt's
+# base modules, ICU and zlib built for Windows, and the header-only pieces (QCoro's coroutine
+# types, nlohmann's JSON) copied from Debian's packages. GoogleTest is built from Debian's
+# sources for the tests.
+if(NOT TALVORA_WINDOWS_PREFIX)
+  message(FATAL_ERROR "Set TALVORA_WINDOWS_PREFIX to the prefix that packaging/windows/toolchain.sh printed")
+endif()
+
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Concurrent Gui Widgets Network Test)
+
+add_library(talvora_qcoro INTERFACE)
+target_include_directories(talvora_qcoro SYSTEM INTERFACE
+    ${TALVORA_WINDOWS_PREFIX}/include/qcoro6 ${TALVORA_WINDOWS_PREFIX}/include/qcoro6/qcoro
+    ${TALVORA_WINDOWS_PREFIX}/include/qcoro6/QCoro)
+target_link_libraries(talvora_qcoro INTERFACE Qt6::Core)
+target_compile_options(talvora_qcoro INTERFACE -fcoroutines)
+add_library(QCoro6::Core ALIAS talvora_qcoro)
+
+add_library(talvora_json INTERFACE)
+target_include_directories(talvora_json SYSTEM INTERFACE ${TALVORA_WINDOWS_PREFIX}/include)
+add_library(nlohmann_json::nlohmann_json ALIAS talvora_json)
+
+set(ZLIB_ROOT ${TALVORA_WINDOWS_PREFIX})
+find_package(ZLIB REQUIRED)
+set(ICU_ROOT ${TALVORA_WINDOWS_PREFIX})
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+
+# Tests run under Wine, through a launcher that finds the DLLs.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/packaging/windows/wine-run.sh ${TALVORA_WINDOWS_PREFIX})
