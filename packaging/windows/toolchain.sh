@@ -3,6 +3,7 @@
 # Debian's source packages, once, into a cache outside the work tree. Each library lands in a
 # folder keyed by its version and options, so a change to either rebuilds just that library.
 #   packaging/windows/toolchain.sh          build what is missing, print the prefix
+#   packaging/windows/toolchain.sh --cached print the prefix when all is built, else fail
 #   TALVORA_WINDOWS_CACHE=dir               where the cache lives (default ~/.cache/talvora-windows)
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -134,6 +135,12 @@ assemble() {
   cp -a /usr/include/nlohmann "$PREFIX/include/"
   rm -f "$PREFIX/.done" && touch "$PREFIX/.done"
 }
+
+# --cached: print the prefix only when everything is built already; build nothing.
+if [[ ${1:-} == --cached ]]; then
+  [[ -f $PREFIX/.done ]] && { echo "$PREFIX"; exit 0; }
+  exit 1
+fi
 
 packages
 mkdir -p "$CACHE"

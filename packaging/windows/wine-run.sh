@@ -13,7 +13,7 @@ wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
 windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 gcc_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
-paths=("$prefix/bin" "$gcc_runtime" /usr/x86_64-w64-mingw32/lib)
+paths=("$prefix/bin" "$prefix/lib" "$gcc_runtime" /usr/x86_64-w64-mingw32/lib)
 winepath=""
 for p in "${paths[@]}"; do winepath+="$(windows_path "$p");"; done
 export WINEPATH="$winepath${WINEPATH:-}"
