@@ -165,9 +165,10 @@ void WebSocket::_onTransportReady() {
     if (url.port(defaultPort) != defaultPort) host += ':' + QByteArray::number(url.port());
 
     _key = randomBytes<16>().toBase64();
-    QByteArray head = "GET " + resource + " HTTP/1.1\r\nHost: " + host +
-                      "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + _key +
-                      "\r\nSec-WebSocket-Version: 13\r\n";
+    QByteArray head =
+        "GET " + resource + " HTTP/1.1\r\nHost: " + host +
+        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + _key +
+        "\r\nSec-WebSocket-Version: 13\r\n";
     for (const QByteArray& name : _request.rawHeaderList()) {
         const QByteArray value = _request.rawHeader(name);
         // A line break would let a header value write headers of its own.
@@ -262,11 +263,16 @@ void WebSocket::_readFrames() {
         if (length == 126) length = qFromBigEndian<quint16>(data + 2);
         if (length == 127) length = qFromBigEndian<quint64>(data + 2);
 
-        if (data[0] & 0x70) return _failConnection(kProtocolError, "protocol error: reserved bits set");
-        if (data[1] & 0x80) {
-            return _failConnection(kProtocolError, "protocol error: a masked frame from the server");
+        if (data[0] & 0x70) {
+            return _failConnection(kProtocolError, "protocol error: reserved bits set");
         }
-        if (length >> 63) return _failConnection(kProtocolError, "protocol error: bad frame length");
+        if (data[1] & 0x80) {
+            return _failConnection(kProtocolError,
+                                   "protocol error: a masked frame from the server");
+        }
+        if (length >> 63) {
+            return _failConnection(kProtocolError, "protocol error: bad frame length");
+        }
         if (opcode & 0x8) {
             if (opcode != kClose && opcode != kPing && opcode != kPong) {
                 return _failConnection(kProtocolError,
@@ -277,7 +283,8 @@ void WebSocket::_readFrames() {
                                        "protocol error: a control frame over 125 bytes");
             }
             if (!final) {
-                return _failConnection(kProtocolError, "protocol error: a fragmented control frame");
+                return _failConnection(kProtocolError,
+                                       "protocol error: a fragmented control frame");
             }
         } else {
             if (opcode != kContinuation && opcode != kText && opcode != kBinary) {
@@ -285,16 +292,16 @@ void WebSocket::_readFrames() {
                                        QStringLiteral("protocol error: opcode %1").arg(opcode));
             }
             if ((opcode == kContinuation) != _messageOpcode.has_value()) {
-                return _failConnection(kProtocolError,
-                                       opcode == kContinuation
-                                           ? "protocol error: a continuation outside a message"
-                                           : "protocol error: a new message inside a fragmented one");
+                return _failConnection(
+                    kProtocolError, opcode == kContinuation
+                                        ? "protocol error: a continuation outside a message"
+                                        : "protocol error: a new message inside a fragmented one");
             }
             // Checked on the header: an announced length is never buffered before it is allowed.
             if (length > static_cast<quint64>(_maxMessageSize - _messageSize)) {
-                return _failConnection(kMessageTooBig,
-                                       QStringLiteral("a message over the %1-byte limit")
-                                           .arg(_maxMessageSize));
+                return _failConnection(
+                    kMessageTooBig,
+                    QStringLiteral("a message over the %1-byte limit").arg(_maxMessageSize));
             }
         }
         if (static_cast<quint64>(available - headerSize) < length) break;
@@ -350,7 +357,9 @@ void WebSocket::_onClose(const QByteArray& payload) {
         }
     }
     _closeCode = code;
-    if (_state == State::Open) _writeFrame(kClose, code == kNoStatus ? QByteArray() : payload.left(2));
+    if (_state == State::Open) {
+        _writeFrame(kClose, code == kNoStatus ? QByteArray() : payload.left(2));
+    }
     _state = State::Ending;
     _closeTimer.start(_closeTimeout);
     // The server closes its side first as a rule; ending ours once the echo is out costs nothing.
@@ -370,11 +379,10 @@ void WebSocket::_failConnection(int closeCode, const QString& reason) {
     _closeCode = closeCode;
     if (_state == State::Open) _writeFrame(kClose, bigEndian16(closeCode));
     _state = State::Ending;
-    const Current current = _current();
-    emit errorOccurred(QAbstractSocket::UnknownSocketError);
-    if (!current) return;
+    // The server ends the connection once it has our close frame; closing first could turn
+    // its unread bytes into a reset that loses the frame on the way.
     _closeTimer.start(_closeTimeout);
-    _socket->disconnectFromHost();
+    emit errorOccurred(QAbstractSocket::UnknownSocketError);
 }
 
 void WebSocket::_onSocketError(QAbstractSocket::SocketError error) {
