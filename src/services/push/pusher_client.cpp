@@ -112,14 +112,13 @@ void PusherClient::_open() {
     }
     _socketId.clear();
     _closingOnPurpose = false;
-    _socket = std::make_unique<QWebSocket>();
+    _socket = std::make_unique<WebSocket>();
     if (_options.sslConfiguration) _socket->setSslConfiguration(*_options.sslConfiguration);
-    QObject::connect(_socket.get(), &QWebSocket::textMessageReceived, this,
+    QObject::connect(_socket.get(), &WebSocket::textMessageReceived, this,
                      &PusherClient::_onTextMessage);
-    QObject::connect(_socket.get(), &QWebSocket::disconnected, this,
+    QObject::connect(_socket.get(), &WebSocket::disconnected, this,
                      &PusherClient::_onDisconnected);
-    QObject::connect(_socket.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                     &PusherClient::_onSocketError);
+    QObject::connect(_socket.get(), &WebSocket::errorOccurred, this, &PusherClient::_onSocketError);
     _setState(ConnectionState::Connecting);
     _socket->open(QNetworkRequest(_options.url()));
     _establishTimer.start(_options.establishTimeout);
@@ -250,7 +249,7 @@ void PusherClient::_onDisconnected() {
         _endFirstAttempt();
         return;
     }
-    const int code = _socket ? static_cast<int>(_socket->closeCode()) : 1006;
+    const int code = _socket ? _socket->closeCode() : 1006;
     if (code == kEncryptedOnly) {
         // The server takes only TLS: every later attempt goes over it, the first one at once.
         const bool wasPlain = _options.scheme != "wss";

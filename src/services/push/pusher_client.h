@@ -5,7 +5,6 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
-#include <QWebSocket>
 
 #include <chrono>
 #include <exception>
@@ -14,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "services/push/web_socket.h"
 
 namespace talvora {
 
@@ -41,7 +42,7 @@ using ChannelAuthorizer =
     std::function<QCoro::Task<std::optional<std::string>>(std::string socketId,
                                                           std::string channelName)>;
 
-// A protocol 7 client over one QWebSocket: connection establishment, keep-alive, reconnection
+// A protocol 7 client over one WebSocket: connection establishment, keep-alive, reconnection
 // without limit, private-channel subscription and event delivery. Runs on the loop only.
 class PusherClient : public QObject {
     Q_OBJECT
@@ -120,7 +121,7 @@ private:
 
     PusherClientOptions _options;
     FailureHandler _onFailure;
-    std::unique_ptr<QWebSocket> _socket;
+    std::unique_ptr<WebSocket> _socket;
     ConnectionState _state = ConnectionState::Initialized;
     std::string _socketId;
     std::chrono::milliseconds _activityTimeout;
