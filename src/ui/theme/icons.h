@@ -20,8 +20,9 @@ enum class IconKind {
     cloud,
     list,
 };
+inline constexpr int kIconKindCount = int(IconKind::list) + 1;
 
-// Line icons drawn from small vector sources. Without a colour they take the text colour of
+// Line icons drawn from the shapes of icon_shapes.h. Without a colour they take the text colour of
 // the palette in force when painted, so they follow the theme as it changes.
 QIcon icon(IconKind kind, QColor color = {});
 
