@@ -23,7 +23,8 @@ LOG=$E2E_OUT/assistant.log
 E2E_LOGS+=("$LOG")
 "$LAUNCHER" "$PREFIX" "$BIN/talvora-assistant.exe" >"$LOG" 2>&1 &
 E2E_PIDS+=($!)
-trap 'WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true; e2e_cleanup' EXIT
+WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+trap '"$WINESERVER" -k 2>/dev/null || true; e2e_cleanup' EXIT
 
 e2e_expect 120 "the start-up finishing" grep -q "Dependencies configured, running app..." "$LOG"
 
