@@ -2,12 +2,14 @@
 
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QUrl>
 #include <exception>
 #include <utility>
 #include <vector>
 
 #include "core/failure.h"
+#include "core/logger.h"
 #include "domain/common/json_field_error.h"
 #include "domain/common/json_reader.h"
 #include "services/api/reply_finished.h"
@@ -111,6 +113,19 @@ QNetworkRequest redirectedRequest(const QNetworkRequest& previous, const QUrl& t
     return next;
 }
 
+std::optional<QSslConfiguration> withExtraAuthority(const std::string& caFile) {
+    if (caFile.empty()) return std::nullopt;
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(QString::fromStdString(caFile));
+    if (extra.isEmpty()) {
+        printToLog("No certificate could be read from " + caFile +
+                   "; only the system's authorities are trusted");
+        return std::nullopt;
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+    return configuration;
+}
+
 std::string describeCall(const QByteArray& method, const std::string& url) {
     return method.toStdString() + " " + url;
 }
@@ -120,7 +135,8 @@ std::string describeCall(const QByteArray& method, const std::string& url) {
 ApiService::ApiService(BuildSettings settings, ServiceLocator& registry)
     : _settings(std::move(settings)),
       _interceptor(registry),
-      _network(std::make_unique<QNetworkAccessManager>()) {}
+      _network(std::make_unique<QNetworkAccessManager>()),
+      _tls(withExtraAuthority(_settings.extraCaFile)) {}
 
 ApiService::~ApiService() = default;
 
@@ -155,6 +171,9 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
                              QNetworkRequest::ManualRedirectPolicy);
         // A service that takes the connection and then says nothing must not hold the caller.
         request.setTransferTimeout(timeoutMs);
+        // Negotiated over TLS only; a plain address stays on HTTP/1.1.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
+        if (_tls) request.setSslConfiguration(*_tls);
         QPointer<QNetworkReply> reply =
             method == "GET" ? network->get(request) : network->post(request, payload);
         co_await replyFinished(reply.data());
@@ -165,6 +184,11 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
             throw HttpFailure(std::move(details));
         }
         reply->deleteLater();
+        if (network && !_http2Logged &&
+            reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool()) {
+            _http2Logged = true;
+            printToLog("The service answers over HTTP/2");
+        }
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // A reply cut off by the time-out is closed already.
