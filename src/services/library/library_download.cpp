@@ -182,8 +182,10 @@ LibraryRequests LibraryRequests::of(std::shared_ptr<ApiService> api) {
     return LibraryRequests{
         .lists = [api] { return api->getQuickResponseLists(); },
         .items = [api](std::int64_t listId) { return api->getQuickResponsesData(listId); },
-        .details = [api](std::int64_t listId,
-                         std::int64_t itemId) { return api->getQuickResponseDetailed(listId, itemId); },
+        .details =
+            [api](std::int64_t listId, std::int64_t itemId) {
+                return api->getQuickResponseDetailed(listId, itemId);
+            },
     };
 }
 
@@ -244,7 +246,8 @@ QCoro::Task<DownloadedLibrary> LibraryDownload::run(LibraryRequests requests, Op
     };
     auto detailRequests = std::make_shared<DetailsRequests>(
         lists, [details](std::int64_t listId, std::int64_t itemId) {
-            return Pending<DetailsAnswer>([details, listId, itemId] { return details(listId, itemId); });
+            return Pending<DetailsAnswer>(
+                [details, listId, itemId] { return details(listId, itemId); });
         });
     bool detailsSent = false;
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoroTask>
-
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -57,9 +56,7 @@ public:
     struct Ended {
         std::shared_ptr<Outcome> outcome;
         bool await_ready() const noexcept { return outcome->ended; }
-        void await_suspend(std::coroutine_handle<> waiting) {
-            outcome->waiting.push_back(waiting);
-        }
+        void await_suspend(std::coroutine_handle<> waiting) { outcome->waiting.push_back(waiting); }
         void await_resume() const noexcept {}
     };
     Ended ended() const { return Ended{_outcome}; }
