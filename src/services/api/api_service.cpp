@@ -5,6 +5,8 @@
 #include <QSslCertificate>
 #include <QUrl>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -113,16 +115,24 @@ QNetworkRequest redirectedRequest(const QNetworkRequest& previous, const QUrl& t
     return next;
 }
 
+// The system's authorities and the build's extra one. Made once per process and shared by every
+// client: reading the system's takes a good fraction of a second.
 std::optional<QSslConfiguration> withExtraAuthority(const std::string& caFile) {
     if (caFile.empty()) return std::nullopt;
+    static std::mutex mutex;
+    static std::map<std::string, std::optional<QSslConfiguration>> made;
+    const std::lock_guard lock(mutex);
+    if (const auto found = made.find(caFile); found != made.end()) return found->second;
+    std::optional<QSslConfiguration> configuration;
     const QList<QSslCertificate> extra = QSslCertificate::fromPath(QString::fromStdString(caFile));
     if (extra.isEmpty()) {
         printToLog("No certificate could be read from " + caFile +
                    "; only the system's authorities are trusted");
-        return std::nullopt;
+    } else {
+        configuration = QSslConfiguration::defaultConfiguration();
+        configuration->setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
     }
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+    made.emplace(caFile, configuration);
     return configuration;
 }
 
