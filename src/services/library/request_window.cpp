@@ -8,19 +8,23 @@ namespace talvora::library_detail {
 RequestWindow::RequestWindow(int size) : _size(std::max(1, size)) {}
 
 void RequestWindow::setSource(Source source) {
-    _source = std::move(source);
+    _source = std::make_shared<Source>(std::move(source));
     _fill();
 }
 
-void RequestWindow::close() { _source = nullptr; }
+void RequestWindow::close() { _source.reset(); }
 
 void RequestWindow::_fill() {
     // A request that ends while it is being sent makes its room in the loop below.
     if (_filling) return;
     _filling = true;
     while (_inFlight < _size && _source) {
-        Send send = _source();
-        if (!send) break;
+        // Held: dropping what it will not send may end the download, which closes the window
+        // while the source still runs.
+        const std::shared_ptr<Source> source = _source;
+        Send send = (*source)();
+        if (!send && source == _source) break;
+        if (!send) continue;  // replaced meanwhile: the new one is asked
         ++_inFlight;
         // Runs on its own; it holds the window until it has made room.
         _track(shared_from_this(), std::move(send));

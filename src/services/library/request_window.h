@@ -32,7 +32,7 @@ private:
     int _size;
     int _inFlight = 0;
     bool _filling = false;
-    Source _source;
+    std::shared_ptr<Source> _source;
 };
 
 }  // namespace talvora::library_detail

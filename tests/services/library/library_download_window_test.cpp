@@ -115,6 +115,12 @@ private:
 class WindowTest : public ::testing::Test {
 protected:
     void start(ScriptedService& service, int window, int portion = 100) {
+        sessionCurrent = true;
+        reports.clear();
+        detailsFailures.clear();
+        result.reset();
+        failure.reset();
+        finished = false;
         _running = [](WindowTest* self, LibraryRequests requests, LibraryDownload::Options options,
                       LibraryDownload::Hooks hooks)
             -> QCoro::Task<void> {
@@ -264,19 +270,22 @@ TEST_F(WindowTest, AFailureOfALaterListIsReportedAtItsTurn) {
 }
 
 // Once the session is over nothing more is sent, the requests in flight still end, and the
-// download stops at the next list's start without a report.
+// download stops at the next list's start without a report. With a window of one the list's
+// turn waits for a request never sent: dropping it ends the download from inside the window.
 TEST_F(WindowTest, ASessionChangeStopsSendingAndTheDownload) {
-    ScriptedService service({{1, {11, 12, 13}}, {2, {21}}});
-    start(service, 2);
-    const auto reportsBefore = reports.size();
-    sessionCurrent = false;
-    service.answer(11);
-    service.answer(12);
+    for (const auto& [window, expectedSent] : {std::pair{2, Ids{11, 12}}, std::pair{1, Ids{11}}}) {
+        SCOPED_TRACE(window);
+        ScriptedService service({{1, {11, 12, 13}}, {2, {21}}});
+        start(service, window);
+        const auto reportsBefore = reports.size();
+        sessionCurrent = false;
+        while (!service.inFlight().empty()) service.answer(service.inFlight().front());
 
-    ASSERT_TRUE(finished);
-    EXPECT_EQ(failure, kSessionNotMatchedText);
-    EXPECT_EQ(service.sent, (Ids{11, 12}));
-    EXPECT_EQ(reports.size(), reportsBefore);
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(failure, kSessionNotMatchedText);
+        EXPECT_EQ(service.sent, expectedSent);
+        EXPECT_EQ(reports.size(), reportsBefore);
+    }
 }
 
 }  // namespace
