@@ -18,6 +18,9 @@ set(TALVORA_HELP_PAGE_URL "http://127.0.0.1:8787/ru/help/gpt-in-assistant/" CACH
 set(TALVORA_UPDATE_FEED_URL "http://127.0.0.1:8787/update.xml" CACHE STRING "Appcast feed URL")
 set(TALVORA_ENVIRONMENT "${_talvora_env_default}" CACHE STRING "Environment name: win, mac, nix, web, ios, android")
 set_property(CACHE TALVORA_ENVIRONMENT PROPERTY STRINGS win mac nix web ios android)
+# A development service's certificate authority (the stand-in's TLS front makes
+# build/devserver-tls/ca.pem); trusted besides the system's. Empty in real builds.
+set(TALVORA_EXTRA_CA_FILE "" CACHE FILEPATH "Certificate authority file trusted besides the system's")
 set(TALVORA_REQUEST_TIMEOUT_SECONDS "30" CACHE STRING "A REST request that gets no data for this long fails")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/talvora_build_config.h.in ${CMAKE_BINARY_DIR}/generated/talvora_build_config.h @ONLY)

@@ -7,8 +7,10 @@
 #include "library_store.h"
 #include "realtime_server.h"
 #include "server_options.h"
+#include "tls_front.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 
@@ -80,7 +82,24 @@ int main(int argc, char** argv) {
                      realtime.errorString().toUtf8().constData());
         return 1;
     }
+    TlsFront tls;
+    if (options.tlsPort) {
+        const QString folder =
+            options.tlsDir.empty()
+                ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../devserver-tls")
+                : QString::fromStdString(options.tlsDir);
+        if (!tls.start(folder, *options.tlsPort, apiPort)) {
+            std::fprintf(stderr, "cannot serve TLS: %s\n", tls.error().toUtf8().constData());
+            return 1;
+        }
+    }
     say(QStringLiteral("api listening on http://127.0.0.1:%1/").arg(apiPort));
+    if (options.tlsPort) {
+        say(QStringLiteral("api listening on https://127.0.0.1:%1/ (HTTP/2 and HTTP/1.1), "
+                           "certificate authority %2")
+                .arg(tls.port())
+                .arg(QDir::toNativeSeparators(tls.caFile())));
+    }
     say(QStringLiteral("realtime listening on ws://127.0.0.1:%1/app/%2")
             .arg(realtime.port())
             .arg(QString::fromStdString(options.appKey)));

@@ -43,6 +43,13 @@ ParsedOptions parseServerOptions(const QStringList& arguments) {
                                 std::to_string(defaults.apiPort));
     const auto wsPort = option("ws-port", "Real-time WebSocket port (0 picks a free one).", "port",
                                std::to_string(defaults.wsPort));
+    QCommandLineOption tlsPort("tls-port",
+                               "Also serve the REST port over TLS with HTTP/2 through nghttpx (0 picks a "
+                               "free one).",
+                               "port");
+    parser.addOption(tlsPort);
+    const auto tlsDir = option("tls-dir", "Folder of the development certificate (made when missing).",
+                               "folder", defaults.tlsDir);
     const auto demoEmail = option("demo-email", "E-mail of the demo operator.", "email", defaults.demoEmail);
     const auto demoPassword = option("demo-password", "Password of every seeded account.", "password",
                                      defaults.demoPassword);
@@ -98,6 +105,12 @@ ParsedOptions parseServerOptions(const QStringList& arguments) {
     };
     if (!readPort(parser.value(apiPort), o.apiPort)) return fail("--api-port wants a port number");
     if (!readPort(parser.value(wsPort), o.wsPort)) return fail("--ws-port wants a port number");
+    if (parser.isSet(tlsPort)) {
+        quint16 port = 0;
+        if (!readPort(parser.value(tlsPort), port)) return fail("--tls-port wants a port number");
+        o.tlsPort = port;
+    }
+    o.tlsDir = parser.value(tlsDir).toStdString();
     o.demoEmail = parser.value(demoEmail).trimmed().toStdString();
     o.demoPassword = parser.value(demoPassword).toStdString();
     if (o.demoEmail.empty() || o.demoPassword.empty()) return fail("the demo e-mail and password must not be empty");

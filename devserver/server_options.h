@@ -13,6 +13,10 @@ namespace talvora::devserver {
 struct ServerOptions {
     quint16 apiPort = 8787;
     quint16 wsPort = 6001;
+    // The REST port served over TLS with HTTP/2 as well, through nghttpx; 0 picks a free one.
+    std::optional<quint16> tlsPort;
+    // Where the development certificate is kept; empty for a folder beside the build's programs.
+    std::string tlsDir;
 
     std::string demoEmail = "operator@talvora.test";
     std::string demoPassword = "talvora-demo";

@@ -2,19 +2,24 @@
 // QuickResponseRepository::init: the lists, the items of every list, the details of every item.
 // Each iteration uses a fresh repository (and so fresh connections); the stores are no-ops.
 //
-//   bench_download --api=http://127.0.0.1:PORT/ --token=ACCESS_TOKEN [benchmark flags]
+//   bench_download --api=http://127.0.0.1:PORT/ --token=ACCESS_TOKEN [--ca=FILE] [--window=N]
+//                  [benchmark flags]
 //
-// download_vs_curl.sh starts the service, signs in and runs this next to curl and h2load.
+// --ca names an authority trusted besides the system's (the stand-in's TLS front); --window
+// sets the requests in flight at most. The scripts beside this file start the service, sign in
+// and run this next to curl and h2load.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "fixed_session.h"
+#include "services/api/api_service.h"
 #include "services/library/quick_response_repository.h"
 #include "store/quick_resp_store/i_quick_response_store.h"
 #include "store/quick_responses_tree_store/i_quick_responses_tree_store.h"
@@ -24,6 +29,8 @@ namespace {
 
 std::string apiBaseUrl;
 std::string accessToken;
+std::string extraCaFile;
+int requestWindow = QuickResponseRepository::Options{}.requestWindow;
 
 template <typename Interface, typename Value>
 class NullStore : public Interface {
@@ -65,6 +72,10 @@ void BM_Download(benchmark::State& state) {
     registry.registerSingleton<IAuthorizationRepository>([authorization] { return authorization; });
     BuildSettings settings = BuildSettings::fromBuild();
     settings.apiBaseUrl = apiBaseUrl;
+    settings.extraCaFile = extraCaFile;
+    // A client reads the build's extra authority once per process, before its first request;
+    // not part of a download.
+    ApiService{settings, registry};
     std::size_t items = 0;
     for (auto _ : state) {
         QuickResponseRepository repository(
@@ -72,6 +83,9 @@ void BM_Download(benchmark::State& state) {
                 NullStore<IQuickResponsesTreeStore, IQuickResponsesTreeStore::Lists>>(),
             std::make_shared<NullStore<IQuickResponseStore, IQuickResponseStore::Items>>(),
             authorization, settings, registry);
+        QuickResponseRepository::Options options;
+        options.requestWindow = requestWindow;
+        repository.setOptions(options);
         std::string failure;
         if (!download(repository, failure)) {
             state.SkipWithError(failure.c_str());
@@ -108,14 +122,20 @@ int main(int argc, char** argv) {
             talvora::apiBaseUrl = argument.substr(6);
         } else if (argument.starts_with("--token=")) {
             talvora::accessToken = argument.substr(8);
+        } else if (argument.starts_with("--ca=")) {
+            talvora::extraCaFile = argument.substr(5);
+        } else if (argument.starts_with("--window=")) {
+            talvora::requestWindow = std::atoi(std::string(argument.substr(9)).c_str());
         } else {
             argv[kept++] = argv[i];
         }
     }
     argc = kept;
     if (talvora::apiBaseUrl.empty() || talvora::accessToken.empty()) {
-        std::fprintf(stderr, "usage: %s --api=URL --token=ACCESS_TOKEN [benchmark flags]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s --api=URL --token=ACCESS_TOKEN [--ca=FILE] [--window=N] [benchmark flags]\n",
+            argv[0]);
         return 2;
     }
     if (!talvora::apiBaseUrl.ends_with('/')) talvora::apiBaseUrl += '/';

@@ -17,6 +17,7 @@ BuildSettings BuildSettings::fromBuild() {
         .updateFeedUrl = b::kUpdateFeedUrl,
         .version = b::kVersion,
         .environment = ApplicationEnvironment{b::kEnvironment},
+        .extraCaFile = b::kExtraCaFile,
         .requestTimeout = std::chrono::seconds(b::kRequestTimeoutSeconds),
     };
 }

@@ -20,6 +20,9 @@ struct BuildSettings {
     std::string updateFeedUrl;
     std::string version;
     ApplicationEnvironment environment;
+    // Certificates trusted besides the system's (a development service's authority); empty
+    // for none. Verification itself is never relaxed.
+    std::string extraCaFile;
     // A REST request that gets no data for this long fails without a response.
     std::chrono::milliseconds requestTimeout{std::chrono::seconds(30)};
 

@@ -2,9 +2,15 @@
 #include "test_support.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -445,11 +451,45 @@ TEST(DevServerFlags, DemoPasswordAndGeneratedLibrary) {
 TEST(DevServerFlags, RefusesBadArguments) {
     for (const QStringList& args : {QStringList{"--library", "generated:1:2"},
                                     QStringList{"--library", "generated:100000:100000:10"}, QStringList{"--api-port", "70000"},
-                                    QStringList{"--fault", "status=500"}, QStringList{"--demo-password", ""}}) {
+                                    QStringList{"--fault", "status=500"}, QStringList{"--demo-password", ""},
+                                    QStringList{"--tls-port", "https"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         DevServerProcess server(args, 5000);
         EXPECT_FALSE(server.isRunning());
     }
+}
+
+// The TLS front: its certificate made in the folder given, HTTP/2 for a client that trusts it,
+// and no proxy left on the port once the server is killed.
+TEST(DevServerTls, ServesHttp2WithItsOwnCertificateAndEndsWithTheServer) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto server = std::make_unique<DevServerProcess>(
+        QStringList{"--tls-port", "0", "--tls-dir", folder.path()});
+    if (!server->isRunning() && server->error().contains("nghttpx is not installed"))
+        GTEST_SKIP() << "nghttpx is not installed (Debian package nghttp2-proxy)";
+    ASSERT_TRUE(server->isRunning()) << server->error().toStdString();
+    EXPECT_EQ(QFileInfo(server->caFile()).absoluteDir(), QDir(folder.path()));
+
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(server->tlsBaseUrl() + "v1/quickResponseLists"));
+    request.setRawHeader("Authorization", server->demoToken().toUtf8());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(server->caFile()));
+    request.setSslConfiguration(tls);
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    ASSERT_TRUE(talvora::test::spinUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_TRUE(reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool());
+
+    const auto port = static_cast<quint16>(QUrl(server->tlsBaseUrl()).port());
+    server.reset();  // killed, as tests do
+    EXPECT_TRUE(talvora::test::spinUntil([port] {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        return !probe.waitForConnected(200);
+    }));
 }
 
 TEST(DevServerFeed, AppcastOffersTheConfiguredVersion) {

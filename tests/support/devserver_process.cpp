@@ -63,6 +63,8 @@ void DevServerProcess::_readOutput() {
     _stdout += _process->readAllStandardOutput();
     static const QRegularExpression api(R"(api listening on http://127\.0\.0\.1:(\d+)/)");
     static const QRegularExpression ws(R"(realtime listening on ws://127\.0\.0\.1:(\d+)/app/(\S+))");
+    static const QRegularExpression tls(
+        R"(api listening on https://127\.0\.0\.1:(\d+)/ .*certificate authority ([^\n]+)\n)");
     static const QRegularExpression demo(R"(demo account (\S+) (\S+)\n)");
     const QString text = QString::fromUtf8(_stdout);
     if (_apiPort == 0) {
@@ -72,6 +74,12 @@ void DevServerProcess::_readOutput() {
         if (auto m = ws.match(text); m.hasMatch()) {
             _wsPort = static_cast<quint16>(m.captured(1).toUInt());
             _appKey = m.captured(2);
+        }
+    }
+    if (_tlsPort == 0) {
+        if (auto m = tls.match(text); m.hasMatch()) {
+            _tlsPort = static_cast<quint16>(m.captured(1).toUInt());
+            _caFile = m.captured(2);
         }
     }
     if (_demoPassword.isEmpty()) {
@@ -96,6 +104,17 @@ BuildSettings DevServerProcess::buildSettings() const {
     settings.webCabinetUrl = webCabinetUrl().toStdString();
     settings.helpPageUrl = (webCabinetUrl() + "/ru/help/gpt-in-assistant/").toStdString();
     settings.updateFeedUrl = (webCabinetUrl() + "/update.xml").toStdString();
+    return settings;
+}
+
+QString DevServerProcess::tlsBaseUrl() const {
+    return _tlsPort == 0 ? QString() : QStringLiteral("https://127.0.0.1:%1/").arg(_tlsPort);
+}
+
+BuildSettings DevServerProcess::tlsBuildSettings() const {
+    BuildSettings settings = buildSettings();
+    settings.apiBaseUrl = tlsBaseUrl().toStdString();
+    settings.extraCaFile = _caFile.toStdString();
     return settings;
 }
 

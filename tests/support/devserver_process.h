@@ -62,6 +62,13 @@ public:
     // The build's settings with every address pointing at this server (ws scheme).
     BuildSettings buildSettings() const;
 
+    // Started with "--tls-port 0": the REST API over TLS with HTTP/2, and the authority a client
+    // must trust for it. Empty otherwise.
+    QString tlsBaseUrl() const;
+    QString caFile() const { return _caFile; }
+    // buildSettings() with the REST API over TLS, trusting caFile().
+    BuildSettings tlsBuildSettings() const;
+
     // Any request; `path` is relative to the base ("v1/quickResponseLists") or absolute ("/update.xml").
     // A non-null `body` is sent as JSON. `token` goes into "Authorization" as it is.
     DevServerReply request(const QByteArray& method, const QString& path, const nlohmann::json& body = nullptr,
@@ -108,6 +115,8 @@ private:
     QString _error;
     quint16 _apiPort = 0;
     quint16 _wsPort = 0;
+    quint16 _tlsPort = 0;
+    QString _caFile;
     QString _appKey;
     QString _appSecret = QStringLiteral("talvora-dev-secret");
     QString _demoEmail;

@@ -2,12 +2,16 @@
 
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QUrl>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "core/failure.h"
+#include "core/logger.h"
 #include "domain/common/json_field_error.h"
 #include "domain/common/json_reader.h"
 #include "services/api/reply_finished.h"
@@ -111,6 +115,27 @@ QNetworkRequest redirectedRequest(const QNetworkRequest& previous, const QUrl& t
     return next;
 }
 
+// The system's authorities and the build's extra one. Made once per process and shared by every
+// client: reading the system's takes a good fraction of a second.
+std::optional<QSslConfiguration> withExtraAuthority(const std::string& caFile) {
+    if (caFile.empty()) return std::nullopt;
+    static std::mutex mutex;
+    static std::map<std::string, std::optional<QSslConfiguration>> made;
+    const std::lock_guard lock(mutex);
+    if (const auto found = made.find(caFile); found != made.end()) return found->second;
+    std::optional<QSslConfiguration> configuration;
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(QString::fromStdString(caFile));
+    if (extra.isEmpty()) {
+        printToLog("No certificate could be read from " + caFile +
+                   "; only the system's authorities are trusted");
+    } else {
+        configuration = QSslConfiguration::defaultConfiguration();
+        configuration->setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+    }
+    made.emplace(caFile, configuration);
+    return configuration;
+}
+
 std::string describeCall(const QByteArray& method, const std::string& url) {
     return method.toStdString() + " " + url;
 }
@@ -120,7 +145,8 @@ std::string describeCall(const QByteArray& method, const std::string& url) {
 ApiService::ApiService(BuildSettings settings, ServiceLocator& registry)
     : _settings(std::move(settings)),
       _interceptor(registry),
-      _network(std::make_unique<QNetworkAccessManager>()) {}
+      _network(std::make_unique<QNetworkAccessManager>()),
+      _tls(withExtraAuthority(_settings.extraCaFile)) {}
 
 ApiService::~ApiService() = default;
 
@@ -155,6 +181,9 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
                              QNetworkRequest::ManualRedirectPolicy);
         // A service that takes the connection and then says nothing must not hold the caller.
         request.setTransferTimeout(timeoutMs);
+        // Negotiated over TLS only; a plain address stays on HTTP/1.1.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
+        if (_tls) request.setSslConfiguration(*_tls);
         QPointer<QNetworkReply> reply =
             method == "GET" ? network->get(request) : network->post(request, payload);
         co_await replyFinished(reply.data());
@@ -165,6 +194,11 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
             throw HttpFailure(std::move(details));
         }
         reply->deleteLater();
+        if (network && !_http2Logged &&
+            reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool()) {
+            _http2Logged = true;
+            printToLog("The service answers over HTTP/2");
+        }
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // A reply cut off by the time-out is closed already.

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -28,8 +29,11 @@ namespace talvora {
 //
 // Failures: a status outside 200..299, or no answer at all (also nothing received within the
 // settings' request time-out), raises HttpFailure; an answer that does not fit the expected record
-// raises DecodingFailure. Nothing is logged here; the one repeat is of a request whose token the
-// service refused (401), after the session renewed it.
+// raises DecodingFailure. The one repeat is of a request whose token the service refused (401),
+// after the session renewed it.
+//
+// HTTP/2 is used whenever the service offers it over TLS, HTTP/1.1 otherwise; the first answer
+// that came over HTTP/2 is logged, once per client. Requests and answers are never logged.
 class ApiService {
 public:
     // The interceptor looks the session up in `registry` for every request.
@@ -73,6 +77,9 @@ private:
     BuildSettings _settings;
     AuthorizationInterceptor _interceptor;
     std::unique_ptr<QNetworkAccessManager> _network;
+    // The system's authorities and the build's extra one; none when the build names none.
+    std::optional<QSslConfiguration> _tls;
+    bool _http2Logged = false;
 };
 
 }  // namespace talvora

@@ -1,18 +1,37 @@
 #pragma once
 
 #include <QCoroTask>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "domain/common/immutable_list.h"
 #include "domain/quick_responses/download_progress.h"
 #include "domain/quick_responses/quick_response_category_data.h"
+#include "domain/quick_responses/quick_response_detailed_data.h"
+#include "services/api/response_data.h"
 #include "services/library/request_retry.h"
 
 namespace talvora {
 
 class ApiService;
+
+/// The three requests of a download: the service's client in the program, stand-ins in tests.
+struct LibraryRequests {
+    using ListsAnswer = ResponseData<ImmutableList<QuickResponseCategoryData>>;
+    using ItemsAnswer = ResponseData<std::optional<ImmutableList<QuickResponseDetailedData>>>;
+    using DetailsAnswer = ResponseData<QuickResponseDetailedData>;
+
+    std::function<QCoro::Task<ListsAnswer>()> lists;
+    std::function<QCoro::Task<ItemsAnswer>(std::int64_t listId)> items;
+    std::function<QCoro::Task<DetailsAnswer>(std::int64_t listId, std::int64_t itemId)> details;
+
+    /// Through `api`, which every request keeps alive until it has ended.
+    static LibraryRequests of(std::shared_ptr<ApiService> api);
+};
 
 /// The library as a download brought it, not yet published.
 struct DownloadedLibrary {
@@ -24,10 +43,16 @@ struct DownloadedLibrary {
 /// One download of the whole library in three stages: the lists, the items of every list, the
 /// details of every item. Requests are tried again by the retry policy; every request issued is
 /// waited for. Works on its own copy: nothing is published here.
+///
+/// A window bounds the requests in flight. Details of later lists go out ahead of their turn
+/// whenever it has room, so it never runs dry between lists; their answers are kept and handed
+/// to their list when its turn comes, earliest arrival first, as if they had just arrived.
 class LibraryDownload {
 public:
     struct Options {
         int portionSize = 100;
+        /// Requests in flight at most, across the lists of a stage: the service's stream limit.
+        int requestWindow = 100;
         /// Details one at a time, each waited for before the next (macOS and iOS).
         bool sequentialDetails = false;
         RetryPolicy retry;
@@ -44,7 +69,7 @@ public:
 
     /// Fails with the lists or items failure that outlasted its retries, or with a session
     /// text when the session changed meanwhile.
-    static QCoro::Task<DownloadedLibrary> run(std::shared_ptr<ApiService> api, Options options,
+    static QCoro::Task<DownloadedLibrary> run(LibraryRequests requests, Options options,
                                               Hooks hooks);
 };
 

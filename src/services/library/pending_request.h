@@ -1,33 +1,47 @@
 #pragma once
 
 #include <QCoroTask>
-
+#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
-
+#include <vector>
 
 namespace talvora::library_detail {
 
-// A request that is already in flight. Its outcome is kept so that a handler can be attached
-// after the fact and a wait can ask for it later; the task itself is never cancelled.
+// One request of a download, made before it is sent so that its turn can wait for it whether it
+// went out early, goes out later or never does. Its outcome is kept, so a handler can be attached
+// after the fact and a wait can ask for it later; a request sent is never cancelled.
 template <typename T>
 class PendingRequest {
+    struct Outcome;
+
 public:
     using Handler = std::function<void(const T&)>;
+    // Sends the request; holds whatever the request depends on (the client) until it ends.
+    using Start = std::function<QCoro::Task<T>()>;
 
-    // `request` is already running; `keepAlive` holds whatever the request depends on (the
-    // client) until it completes, even when nobody waits for it any more.
-    template <typename KeepAlive>
-    static PendingRequest start(QCoro::Task<T> request, KeepAlive keepAlive) {
-        PendingRequest pending;
-        pending._outcome = std::make_shared<Outcome>();
-        pending._done = _follow(std::move(request), pending._outcome, std::move(keepAlive));
-        return pending;
+    explicit PendingRequest(Start start) : _outcome(std::make_shared<Outcome>()) {
+        _outcome->start = std::move(start);
     }
+
+    // Sends it; completes when it has ended, and never fails. At most once.
+    QCoro::Task<void> send() { return _send(_outcome); }
+    // It will never be sent: whoever waits for it goes on, with neither result nor failure.
+    void drop() {
+        _outcome->start = nullptr;
+        _settle(_outcome, nullptr);
+    }
+
+    bool isUnsent() const { return static_cast<bool>(_outcome->start); }
+    bool hasEnded() const { return _outcome->ended; }
+    const std::optional<T>& result() const { return _outcome->result; }
+    const std::exception_ptr& failure() const { return _outcome->failure; }
+    // When it ended, across all requests: the order of arrival, and of failures.
+    std::uint64_t endOrder() const { return _outcome->endOrder; }
 
     // Runs `handler` with the result once the request succeeds (at once when it already has).
     void attach(Handler handler) {
@@ -35,56 +49,64 @@ public:
             handler(*_outcome->result);
             return;
         }
-        if (!_outcome->finished) _outcome->handler = std::move(handler);
+        if (!_outcome->ended) _outcome->handler = std::move(handler);
     }
 
-    // Completes when the request has; never fails.
-    QCoro::Task<void> finished() { return std::move(_done); }
-
-    const std::exception_ptr& failure() const { return _outcome->failure; }
-    // Orders failures by the moment they happened, across all requests.
-    std::uint64_t failureOrder() const { return _outcome->failureOrder; }
+    // Resumes once the request has ended or was dropped.
+    struct Ended {
+        std::shared_ptr<Outcome> outcome;
+        bool await_ready() const noexcept { return outcome->ended; }
+        void await_suspend(std::coroutine_handle<> waiting) { outcome->waiting.push_back(waiting); }
+        void await_resume() const noexcept {}
+    };
+    Ended ended() const { return Ended{_outcome}; }
 
 private:
     struct Outcome {
+        Start start;
         std::optional<T> result;
         std::exception_ptr failure;
-        std::uint64_t failureOrder = 0;
-        bool finished = false;
+        std::uint64_t endOrder = 0;
+        bool ended = false;
         Handler handler;
+        std::vector<std::coroutine_handle<>> waiting;
     };
 
-    static std::uint64_t _nextFailureOrder() {
+    static std::uint64_t _nextEndOrder() {
         static std::uint64_t counter = 0;
         return ++counter;
     }
 
-    template <typename KeepAlive>
-    static QCoro::Task<void> _follow(QCoro::Task<T> request, std::shared_ptr<Outcome> outcome,
-                                     KeepAlive keepAlive) {
+    // Shared, not referenced: a resumed waiter may drop every other owner.
+    static void _settle(std::shared_ptr<Outcome> outcome, std::exception_ptr failure) {
+        outcome->ended = true;
+        outcome->endOrder = _nextEndOrder();
+        // Every request is waited for, so its failure reaches whoever waits; reporting it here
+        // as well would log one fault twice.
+        outcome->failure = failure;
+        if (!failure && outcome->result && outcome->handler) {
+            auto handler = std::move(outcome->handler);
+            handler(*outcome->result);
+        }
+        for (auto waiting : std::exchange(outcome->waiting, {})) waiting.resume();
+    }
+
+    static QCoro::Task<void> _send(std::shared_ptr<Outcome> outcome) {
+        // Kept in this frame until the end: it holds what the request depends on.
+        const Start start = std::exchange(outcome->start, nullptr);
         std::exception_ptr failure;
         try {
             // Kept out of a larger expression: g++ 12 mishandles co_await inside arguments.
+            auto request = start();
             T value = co_await std::move(request);
             outcome->result.emplace(std::move(value));
         } catch (...) {
             failure = std::current_exception();
         }
-        outcome->finished = true;
-        if (failure) {
-            // Every request is waited for, so its failure reaches whoever waits; reporting it
-            // here as well would log one fault twice.
-            outcome->failure = failure;
-            outcome->failureOrder = _nextFailureOrder();
-        } else if (outcome->handler) {
-            auto handler = std::move(outcome->handler);
-            handler(*outcome->result);
-        }
-        (void)keepAlive;
+        _settle(std::move(outcome), failure);
     }
 
     std::shared_ptr<Outcome> _outcome;
-    QCoro::Task<void> _done;
 };
 
 }  // namespace talvora::library_detail

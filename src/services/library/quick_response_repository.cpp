@@ -106,12 +106,14 @@ QCoro::Task<DownloadedLibrary> QuickResponseRepository::_stagedDownload(
             },
     };
     const LibraryDownload::Options options{.portionSize = _portionSize,
+                                           .requestWindow = _options.requestWindow,
                                            .sequentialDetails = _sequentialDetails,
                                            .retry = _options.retry};
     std::exception_ptr failure;
     DownloadedLibrary library;
     try {
-        library = co_await LibraryDownload::run(_api, options, std::move(hooks));
+        library = co_await LibraryDownload::run(LibraryRequests::of(_api), options,
+                                                std::move(hooks));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -34,6 +34,8 @@ public:
 
     struct Options {
         RetryPolicy retry;
+        /// Download requests in flight at most.
+        int requestWindow = 100;
         /// The shortest time between two resyncs after short gaps of the push channel.
         std::chrono::milliseconds resyncSpacing{std::chrono::minutes(10)};
         /// A gap longer than this (the channel's activity time-out) resyncs at once.
