@@ -19,7 +19,9 @@ QT_VERSION=6.4.2
 
 QT_FEATURES=(
   -DFEATURE_sql=OFF -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
-  -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF -DFEATURE_openssl=OFF
+  -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF
+  -DFEATURE_dynamicgl=OFF
+  -DFEATURE_openssl=OFF
   -DFEATURE_freetype=OFF -DFEATURE_fontconfig=OFF -DFEATURE_icu=OFF -DFEATURE_xml=OFF
   -DFEATURE_schannel=ON -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
@@ -112,7 +114,8 @@ build_qt() {
   log "Qt base $QT_VERSION for Windows (the longest step: about 40 minutes on 2 cores)"
   local src work=$CACHE/work/qtbase
   src=$(source_of qt6-base)
-  rm -rf "$work" && mkdir -p "$work"
+  # Kept between runs: a changed option rebuilds only what it touches.
+  mkdir -p "$work"
   cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$QT_PREFIX" -DBUILD_SHARED_LIBS=ON \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
