@@ -109,9 +109,10 @@ TEST(WebSocket, EndsOnceWhicheverSideCloses) {
         std::optional<int> peerCloseCode;  // what the peer saw
     };
     const Case cases[] = {
+        // A code the peer's enumeration names: casting 4001 into it is undefined.
         {"the peer closes",
-         [](WebSocket&, QWebSocket& peer) { peer.close(QWebSocketProtocol::CloseCode(4001)); }, 1,
-         4001, std::nullopt},
+         [](WebSocket&, QWebSocket& peer) { peer.close(QWebSocketProtocol::CloseCodePolicyViolated); },
+         1, 1008, std::nullopt},
         {"the client closes", [](WebSocket& client, QWebSocket&) { client.close(); }, 1, 1000,
          1000},
         {"the client aborts", [](WebSocket& client, QWebSocket&) { client.abort(); }, 0,
