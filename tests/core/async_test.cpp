@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoroTimer>
 
 #include "core/async.h"
 #include "core/error_logs_cubit.h"
@@ -92,7 +91,7 @@ public:
 
 private:
     QCoro::Task<void> _slow(Slow event) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        co_await delay(std::chrono::milliseconds(50));
         publish(event.value);
     }
     QCoro::Task<void> _fast(Fast event) {
@@ -130,7 +129,7 @@ TEST(Detach, SendsTheFailureToTheGlobalHandler) {
     int reported = 0;
     setGlobalFailureHandler([&](std::exception_ptr) { ++reported; });
     detach([]() -> QCoro::Task<void> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_await delay(std::chrono::milliseconds(5));
         throw PlainFailure("late");
     }());
     EXPECT_TRUE(test::spinUntil([&] { return reported == 1; }));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/async.h"
 #include "core/locator.h"
-#include <QCoroTimer>
 
 #include "test_support.h"
 
@@ -98,7 +98,7 @@ TEST(ServiceLocator, AsyncSingletonIsRegisteredOnlyAfterItsInit) {
     bool initDone = false;
     auto build = [&]() -> QCoro::Task<std::shared_ptr<double>> {
         auto instance = std::make_shared<double>(1.5);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));  // its init
+        co_await delay(std::chrono::milliseconds(20));  // its init
         initDone = true;
         co_return instance;
     };

@@ -3,8 +3,10 @@
 // a folder that went away made anew, nothing pending lost when the store goes.
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -125,6 +127,8 @@ TEST_F(LibraryStoreWritesTest, ClearIsOnTheDiskWhenItCompletesAndOutranksAPendin
     EXPECT_EQ(storedAfterRestart(3), itemsNamed("kept"));
 }
 
+// A file size limit stands in for a full disk; Windows has none to set.
+#if !defined(_WIN32)
 TEST_F(LibraryStoreWritesTest, AFailedWriteIsReportedOnceKeptInMemoryAndWrittenWithTheNextChange) {
     auto store = open();
     test::await(store->write(1, itemsNamed("first")));
@@ -157,6 +161,7 @@ TEST_F(LibraryStoreWritesTest, AFailedWriteIsReportedOnceKeptInMemoryAndWrittenW
     EXPECT_EQ(storedAfterRestart(2), itemsNamed("other"));
     EXPECT_EQ(faults.size(), 1u);
 }
+#endif
 
 TEST_F(LibraryStoreWritesTest, AFolderRemovedWhileRunningIsMadeAnewByTheNextWrite) {
     auto store = open();

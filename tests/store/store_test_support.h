@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QTimer>
-
-#include <QCoroTimer>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "store/box/box_test_support.h"
+#include "core/async.h"
 #include "platform/secrets/memory_credential_store.h"
+#include "store/box/box_test_support.h"
 #include "store/box/box_store.h"
 
 namespace talvora::test {
@@ -28,12 +25,7 @@ public:
     }
 
 private:
-    static QCoro::Task<void> _pause() {
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(std::chrono::milliseconds(20));
-        co_await timer;
-    }
+    static QCoro::Task<void> _pause() { co_await delay(std::chrono::milliseconds(20)); }
 };
 
 // Whether any file of the folder holds the text anywhere in its bytes.

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QCoroTimer>
 
 #include <chrono>
 
+#include "core/async.h"
 #include "core/failure.h"
 #include "gate.h"
 #include "services/session/i_authorization_repository.h"
@@ -35,7 +35,7 @@ public:
     QCoro::Task<TokenRecord> login(std::string, std::string, bool) override {
         ++logins;
         // Like a request: the caller goes on first.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await delay(std::chrono::milliseconds(0));
         co_await answer.passed();
         if (refusal) throw PlainFailure(*refusal);
         if (silent) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QCoroTimer>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/async.h"
 #include "core/failure.h"
 #include "store/auth_store/i_authorization_fields_store.h"
 #include "store/auth_store/i_authorization_store.h"
@@ -34,7 +34,7 @@ public:
 
     QCoro::Task<bool> init() override { co_return true; }
     QCoro::Task<void> write(AuthResponseData data) override {
-        if (writeTime.count() > 0) co_await QCoro::sleepFor(writeTime);
+        if (writeTime.count() > 0) co_await delay(writeTime);
         if (failWrite) throw PlainFailure("write to auth box error");
         held = std::move(data);
         _journal->entries.push_back("token written");
@@ -64,7 +64,7 @@ public:
 
     QCoro::Task<bool> init() override { co_return true; }
     QCoro::Task<void> write(AuthRequest request) override {
-        co_await QCoro::sleepFor(writeTime);
+        co_await delay(writeTime);
         held = std::move(request);
         _journal->entries.push_back("fields written");
     }

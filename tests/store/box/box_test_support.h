@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,8 +45,13 @@ public:
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "box-test-XXXXXX").string();
-        _path = mkdtemp(pattern.data());
+        // A name nobody holds, taken by creating it: create_directory fails on an existing one.
+        std::random_device seed;
+        for (;;) {
+            _path = std::filesystem::temp_directory_path() /
+                    ("box-test-" + std::to_string(seed()) + std::to_string(seed()));
+            if (std::filesystem::create_directory(_path)) break;
+        }
     }
     ~TempFolder() {
         std::error_code ignored;
