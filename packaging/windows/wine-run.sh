@@ -17,6 +17,8 @@ paths=("$prefix/bin" "$prefix/lib" "$gcc_runtime" /usr/x86_64-w64-mingw32/lib)
 winepath=""
 for p in "${paths[@]}"; do winepath+="$(windows_path "$p");"; done
 export WINEPATH="$winepath${WINEPATH:-}"
+# Qt's fatal messages on stderr, not in a message box nobody answers.
+export QT_FORCE_STDERR_LOGGING=1
 # Qt finds its plugins beside itself.
 export QT_PLUGIN_PATH=${QT_PLUGIN_PATH:-$(windows_path "$prefix/plugins")}
 
