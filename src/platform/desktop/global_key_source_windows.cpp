@@ -64,9 +64,11 @@ bool GlobalKeySourceWindows::start(Handler handler) {
         return false;
     }
     _handler = std::move(handler);
-    std::promise<std::string> started;  // empty when the hook is in place
+    // Empty when the hook is in place. The thread owns the promise: setting it may still touch
+    // the promise after this thread has seen the value.
+    std::promise<std::string> started;
     auto outcome = started.get_future();
-    _thread = std::thread([this, &started] {
+    _thread = std::thread([this, started = std::move(started)]() mutable {
         _threadId = GetCurrentThreadId();
         // A message queue exists before the start is reported, so a quit posted at once lands.
         MSG message;
