@@ -25,5 +25,9 @@ find_package(ZLIB REQUIRED)
 set(ICU_ROOT ${TALVORA_WINDOWS_PREFIX})
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 
+# The flag subset is a bitmap-only colour font, which Qt's GDI font engine cannot draw; the
+# language picker shows the system's rendering of the flags instead.
+set(TALVORA_EMOJI_FONT "" CACHE FILEPATH "Color emoji font the flags are cut from (empty: none)")
+
 # Tests run under Wine, through a launcher that finds the DLLs.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/packaging/windows/wine-run.sh ${TALVORA_WINDOWS_PREFIX})

@@ -35,12 +35,14 @@ key() { printf '%s' "$*" | sha256sum | cut -c1-12; }
 
 ZLIB_PREFIX=$CACHE/zlib-$ZLIB_VERSION-$(key "$ZLIB_VERSION static")
 ICU_PREFIX=$CACHE/icu-$ICU_VERSION-$(key "$ICU_VERSION ${ICU_OPTIONS[*]}")
-QT_PREFIX=$CACHE/qt-$QT_VERSION-$(key "$QT_VERSION ${QT_FEATURES[*]}")
+# Our own fixes on top of Debian's, applied once to the unpacked source.
+QT_PATCHES=("$HERE"/patches/qt6-base/*.patch)
+QT_PREFIX=$CACHE/qt-$QT_VERSION-$(key "$QT_VERSION ${QT_FEATURES[*]} $(cat "${QT_PATCHES[@]}")")
 PREFIX=$CACHE/prefix-$(key "$ZLIB_PREFIX $ICU_PREFIX $QT_PREFIX")
 
 packages() {
   local wanted=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev cmake ninja-build python3 xz-utils
-    qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev nlohmann-json3-dev xvfb zip)
+    qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev nlohmann-json3-dev xvfb zip patch)
   local missing=()
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -80,6 +82,29 @@ source_of() {
   find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
 }
 
+# Applies each patch not applied yet; a source carrying a patch we no longer have is unpacked
+# afresh (the next run of source_of).
+apply_patches() {
+  local src=$1 applied=$1/.talvora-patches p name
+  shift
+  touch "$applied"
+  while read -r name; do
+    [[ -z $name || -f $HERE/patches/qt6-base/$name ]] && continue
+    log "$name is gone: unpacking the source again"
+    rm -rf "$(dirname "$src")"
+    src=$(source_of qt6-base) applied=$src/.talvora-patches
+    touch "$applied"
+    break
+  done <"$applied"
+  for p in "$@"; do
+    name=$(basename "$p")
+    grep -qxF "$name" "$applied" && continue
+    log "patching the source: $name"
+    patch -s -p1 -d "$src" <"$p" || { log "$name does not apply"; exit 1; }
+    echo "$name" >>"$applied"
+  done
+}
+
 build_zlib() {
   [[ -f $ZLIB_PREFIX/.done ]] && return
   log "zlib $ZLIB_VERSION for Windows"
@@ -113,6 +138,8 @@ build_qt() {
   [[ -f $QT_PREFIX/.done ]] && return
   log "Qt base $QT_VERSION for Windows (the longest step: about 40 minutes on 2 cores)"
   local src work=$CACHE/work/qtbase
+  src=$(source_of qt6-base)
+  apply_patches "$src" "${QT_PATCHES[@]}"
   src=$(source_of qt6-base)
   # Kept between runs: a changed option rebuilds only what it touches.
   mkdir -p "$work"

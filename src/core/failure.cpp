@@ -4,8 +4,10 @@
 
 namespace talvora {
 
+// Skips captureStackTrace and this constructor, both out of line. A derived constructor may be
+// inlined or not, so it can show as the first frame; skipping it by count would drop the raiser.
 Failure::Failure(const std::string& text)
-    : std::runtime_error(text), _stackTrace(captureStackTrace(3)) {}
+    : std::runtime_error(text), _stackTrace(captureStackTrace(2)) {}
 
 HttpFailure::HttpFailure(Details details)
     : Failure(describe(details)), _details(std::move(details)) {}

@@ -1,10 +1,12 @@
 // Records the stack at every throw, so that a foreign failure (one of the toolkit's or the
 // standard library's, which carries no trace of its own) can be logged with the stack where it
-// was thrown rather than the handler's. The C++ runtime has no throw hook, so the executable
-// defines __cxa_throw itself (exported by -rdynamic, it takes precedence over the runtime's for
-// every library) and then calls the runtime's. At the throw only raw return addresses are
-// copied into a small per-thread ring; naming them is left to the rare failure that gets logged.
-// Sanitizer runtimes intercept __cxa_throw themselves, so those builds go without.
+// was thrown rather than the handler's. The C++ runtime has no throw hook, so the program puts
+// itself in front of __cxa_throw and then calls the runtime's: on glibc the executable defines
+// __cxa_throw (exported by -rdynamic, it takes precedence over the runtime's for every library);
+// with mingw the linker's --wrap sends the program's own throws here (a DLL's throws go without).
+// At the throw only raw return addresses are copied into a small per-thread ring; naming them is
+// left to the rare failure that gets logged. Sanitizer runtimes intercept __cxa_throw
+// themselves, so those builds go without.
 
 #include "core/stack_trace.h"
 
@@ -13,15 +15,27 @@
 #define TALVORA_NO_THROW_HOOK 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__linux__) || \
-    !defined(__GLIBC__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TALVORA_NO_THROW_HOOK 1
+#elif defined(__linux__) && defined(__GLIBC__)
+#define TALVORA_THROW_HOOK_GLIBC 1
+#elif defined(_WIN32) && defined(__MINGW32__)
+#define TALVORA_THROW_HOOK_WRAP 1
+#else
 #define TALVORA_NO_THROW_HOOK 1
 #endif
 
 #ifndef TALVORA_NO_THROW_HOOK
 
+#if defined(TALVORA_THROW_HOOK_GLIBC)
 #include <dlfcn.h>
 #include <execinfo.h>
+#else
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -51,7 +65,7 @@ std::string stackTraceAtThrow(const void* thrownObject) {
     for (unsigned back = 1; back <= kRemembered; ++back) {
         const ThrowRecord& record = tRecords[(tNext - back) % kRemembered];
         if (record.object == thrownObject) {
-            // Frame 0 is __cxa_throw itself.
+            // Frame 0 is the hook.
             return record.count > 1 ? symbolizeStackTrace(record.frames + 1, record.count - 1)
                                     : std::string();
         }
@@ -59,7 +73,23 @@ std::string stackTraceAtThrow(const void* thrownObject) {
     return {};
 }
 
+namespace {
+
+// Inlined into the hook, so that frame 0 is the hook itself.
+[[gnu::always_inline]] inline void recordThrow(void* object) {
+    ThrowRecord& record = tRecords[tNext++ % kRemembered];
+    record.object = object;
+#if defined(TALVORA_THROW_HOOK_GLIBC)
+    record.count = backtrace(record.frames, kMaxFrames);
+#else
+    record.count = CaptureStackBackTrace(0, kMaxFrames, record.frames, nullptr);
+#endif
+}
+
+}  // namespace
 }  // namespace talvora
+
+#if defined(TALVORA_THROW_HOOK_GLIBC)
 
 namespace {
 
@@ -76,14 +106,25 @@ ThrowFunction runtimeThrow() {
 // The GNU spelling: cxxabi.h declares it first, and clang takes [[noreturn]] only there.
 extern "C" __attribute__((noreturn)) void __cxa_throw(void* object, std::type_info* type,
                                                       void (*destroy)(void*)) {
-    talvora::ThrowRecord& record = talvora::tRecords[talvora::tNext++ % talvora::kRemembered];
-    record.object = object;
-    record.count = backtrace(record.frames, talvora::kMaxFrames);
+    talvora::recordThrow(object);
     const ThrowFunction real = runtimeThrow();
     if (real == nullptr) std::abort();
     real(object, type, destroy);
     __builtin_unreachable();
 }
+
+#else
+
+extern "C" __attribute__((noreturn)) void __real___cxa_throw(void* object, std::type_info* type,
+                                                             void (*destroy)(void*));
+
+extern "C" __attribute__((noreturn)) void __wrap___cxa_throw(void* object, std::type_info* type,
+                                                             void (*destroy)(void*)) {
+    talvora::recordThrow(object);
+    __real___cxa_throw(object, type, destroy);
+}
+
+#endif
 
 #else
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "core/async.h"
 #include "core/failure.h"
 #include "core/logger.h"
@@ -24,6 +27,25 @@ namespace talvora {
 }
 
 namespace {
+
+// Where in the trace the frame of `function` is, or npos. Windows traces name no frames of the
+// program (DbgHelp reads no DWARF), so there a return address inside the function stands for
+// its name; these functions are a few dozen bytes long.
+std::size_t frameOf(const std::string& trace, const char* name, void (*function)()) {
+#if defined(_WIN32)
+    (void)name;
+    const auto start = reinterpret_cast<std::uintptr_t>(function);
+    for (std::size_t at = trace.find("[0x"); at != std::string::npos;
+         at = trace.find("[0x", at + 1)) {
+        const std::uintptr_t address = std::stoull(trace.substr(at + 1), nullptr, 16);
+        if (address > start && address < start + 256) return at;
+    }
+    return std::string::npos;
+#else
+    (void)function;
+    return trace.find(name);
+#endif
+}
 
 HttpFailure http(std::optional<int> status, std::string requestUrl, std::string finalUrl = {}) {
     return HttpFailure({.method = "GET",
@@ -99,7 +121,9 @@ TEST(FailureHandler, TraceOfAPlainFailureShowsWhereItWasRaised) {
     }
     const auto lines = handle(raised);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[1].find("raisePlainFailureForTraceTest"), std::string::npos) << lines[1];
+    EXPECT_NE(frameOf(lines[1], "raisePlainFailureForTraceTest", raisePlainFailureForTraceTest),
+              std::string::npos)
+        << lines[1];
 }
 
 TEST(FailureHandler, AForeignFailureFromATaskIsLoggedWithTheStackWhereItWasThrown) {
@@ -117,9 +141,11 @@ TEST(FailureHandler, AForeignFailureFromATaskIsLoggedWithTheStackWhereItWasThrow
     GTEST_SKIP() << "sanitizer runtimes own the throw; these builds trace from the handler";
 #endif
     EXPECT_NE(trace.find("#0 "), std::string::npos) << trace;
-    EXPECT_NE(trace.find("throwForeignFailureDeepInside"), std::string::npos) << trace;
-    EXPECT_LT(trace.find("throwForeignFailureDeepInside"),
-              trace.find("callsTwiceRemovedForTraceTest"))
+    const auto thrower =
+        frameOf(trace, "throwForeignFailureDeepInside", throwForeignFailureDeepInside);
+    EXPECT_NE(thrower, std::string::npos) << trace;
+    EXPECT_LT(thrower,
+              frameOf(trace, "callsTwiceRemovedForTraceTest", callsTwiceRemovedForTraceTest))
         << trace;
 }
 

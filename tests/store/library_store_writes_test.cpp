@@ -163,6 +163,8 @@ TEST_F(LibraryStoreWritesTest, AFailedWriteIsReportedOnceKeptInMemoryAndWrittenW
 }
 #endif
 
+// Windows keeps a folder while a file in it is open, so it cannot go away under us there.
+#if !defined(_WIN32)
 TEST_F(LibraryStoreWritesTest, AFolderRemovedWhileRunningIsMadeAnewByTheNextWrite) {
     auto store = open();
     test::await(store->write(1, itemsNamed("before")));
@@ -177,6 +179,7 @@ TEST_F(LibraryStoreWritesTest, AFolderRemovedWhileRunningIsMadeAnewByTheNextWrit
     EXPECT_EQ(storedAfterRestart(1), itemsNamed("after"));
     EXPECT_EQ(storedAfterRestart(2), itemsNamed("untouched"));
 }
+#endif
 
 }  // namespace
 }  // namespace talvora

@@ -229,6 +229,8 @@ TEST_F(BoxTest, DeadBytesBeyondTheLiveOnesCompactALargeValueWrittenAgainWithoutA
 }
 #endif
 
+// Windows keeps a folder while a file in it is open, so it cannot go away under us there.
+#if !defined(_WIN32)
 TEST_F(BoxTest, AFolderRemovedWhileOpenIsMadeAnewWithTheWholeContent) {
     const std::filesystem::path inner = folder.path() / "documents";
     BoxStore nested;
@@ -251,6 +253,7 @@ TEST_F(BoxTest, AFolderRemovedWhileOpenIsMadeAnewWithTheWholeContent) {
     again.clear();
     EXPECT_TRUE(std::filesystem::exists(nested.filesFor("sample").data));
 }
+#endif
 
 TEST_F(BoxTest, CompactionFileIsRestoredOnlyWhenTheDataFileIsMissing) {
     Box& box = store.openBox("sample");
