@@ -107,6 +107,12 @@ void AppWindow::show() {
     if (_window->isMinimized()) {
         _window->setWindowState(_window->windowState() & ~Qt::WindowMinimized);
     }
+#if defined(_WIN32)
+    // Qt shows a tool window inactive and the calls below activate it; shown active at once,
+    // it never has a moment of being up without the focus (Wine re-maps a window that turns
+    // active, and the re-map takes the focus away, which hid it).
+    if (!_window->isVisible()) showActivated(static_cast<std::uintptr_t>(_window->winId()));
+#endif
     _window->show();
     _window->raise();
     _window->activateWindow();

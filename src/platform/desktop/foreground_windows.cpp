@@ -19,4 +19,6 @@ void takeForeground(std::uintptr_t window) {
     if (attached) AttachThreadInput(own, foreground, FALSE);
 }
 
+void showActivated(std::uintptr_t window) { ShowWindow(reinterpret_cast<HWND>(window), SW_SHOW); }
+
 }  // namespace talvora

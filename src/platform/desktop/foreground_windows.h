@@ -9,4 +9,7 @@ namespace talvora {
 // caller one of its kind, which a window shown from a global key needs.
 void takeForeground(std::uintptr_t window);
 
+// Shows a hidden top-level window active.
+void showActivated(std::uintptr_t window);
+
 }  // namespace talvora
