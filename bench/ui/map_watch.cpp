@@ -26,8 +26,8 @@ bool ownedBy(Display* display, Window window, Atom pidAtom, pid_t pid) {
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL,
-                                          &type, &format, &count, &remaining, &data);
+    const int status = XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                                          &format, &count, &remaining, &data);
     const bool owned = status == Success && type == XA_CARDINAL && format == 32 && count == 1 &&
                        static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
     if (data) XFree(data);
@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
         }
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: bench_map_watch [--output FILE] [--timeout S] -- PROGRAM ...\n");
+        std::fprintf(stderr,
+                     "usage: bench_map_watch [--output FILE] [--timeout S] -- PROGRAM ...\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
