@@ -1,6 +1,7 @@
 #include "app/startup/launch.h"
 #include "app/startup/start_app_wrapper.h"
 #include "core/build_settings.h"
+#include "core/first_frame.h"
 #include "core/locator.h"
 #include "services/desktop/window_manager/i_window_manager.h"
 #include "ui/shell/start_failure_window.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
     auto launch = talvora::Launch::prepare(argc, argv, settings.version);
     if (launch.exitCode()) return *launch.exitCode();
 
+    // Whatever the first frame does not need waits for it (FirstFrame::after).
+    talvora::FirstFrame::expect();
     talvora::StartAppWrapper wrapper(settings, {.showRootView =
                                                     [&launch] {
                                                         launch.prepareWindow(talvora::locator());

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "core/failure.h"
 #include "core/logger.h"
+#include "core/off_loop.h"
 #include "store/box/i_type_adapter.h"
 #include "store/box_opening.h"
 #include "store/coalesced_box.h"
@@ -32,26 +34,31 @@ public:
     using Adapters = std::vector<std::shared_ptr<const box::ITypeAdapter>>;
     using Records = std::vector<Record>;
 
+    // Takes the box's lock and opens its file here, so that a box that cannot be opened still
+    // stops the start; reading and decoding the lists go to the thread pool, and the first
+    // operation that needs them waits for them (a read without holding up the loop).
     QCoro::Task<void> init() override {
-        if (_box) co_return;
+        if (_box || _opening) co_return;
         try {
             // Only the ids not yet registered: the two stores share some record types.
             for (const auto& adapter : _adapters) {
                 if (!_boxes.isAdapterRegistered(adapter->typeId())) _boxes.registerAdapter(adapter);
             }
-            std::map<std::uint32_t, std::shared_ptr<const Records>> stored;
-            openBoxSettingAsideUnreadable(_boxes, _boxName, [&stored](box::Box& box) {
-                stored.clear();
-                for (const auto& key : box.keys()) {
-                    const auto* number = std::get_if<std::uint32_t>(&key);
-                    const box::Value* value = box.get(key);
-                    if (number == nullptr || value == nullptr || value->isNull()) continue;
-                    stored[*number] =
-                        std::make_shared<const Records>(record_list_box::fromValue<Record>(*value));
+            auto opened = std::make_shared<Opened>();
+            opened->box = _boxes.openUnread(_boxName);
+            _opening = offLoop([opened] {
+                try {
+                    opened->box->read();
+                    opened->lists = _decode(*opened->box);
+                } catch (const box::BoxDecodingError&) {
+                    opened->box.reset();  // its lock too: the loop opens the file again
+                    opened->unreadable = true;
+                } catch (...) {
+                    opened->box.reset();
+                    opened->failure = std::current_exception();
                 }
+                return opened;
             });
-            _box = std::make_unique<CoalescedBox>(_boxes.takeBox(_boxName), _options);
-            _lists = std::move(stored);
         } catch (...) {
             record_list_box::rethrowAsFailure();
         }
@@ -59,12 +66,18 @@ public:
 
     using Interface::write;
     QCoro::Task<void> write(std::int64_t key, std::shared_ptr<const Records> records) override {
+        _finishOpening();
         // Nothing of the lists stays in this frame while it waits: a burst has many waiting.
         auto written = _put(_openKey(key), std::move(records));
         co_await std::move(written);
     }
 
     QCoro::Task<std::optional<Records>> read(std::int64_t key) override {
+        if (_opening) {
+            auto opening = *_opening;
+            co_await opening;
+        }
+        _finishOpening();
         const auto found = _lists.find(_openKey(key));
         if (found == _lists.end()) co_return std::nullopt;
         co_return *found->second;
@@ -72,6 +85,7 @@ public:
 
     QCoro::Task<void> clear(std::int64_t key) override {
         const std::string failed = _logName + ": " + _boxName + " clear filed. Box is not initd.";
+        _finishOpening();
         if (!_box || key < 0 || key > std::numeric_limits<std::uint32_t>::max()) {
             printToLog(failed);
             co_return;
@@ -85,7 +99,16 @@ public:
         if (!co_await std::move(removed)) printToLog(failed);
     }
 
-    void close() override { _box.reset(); }
+    // The pool's reading holds the box's lock: a store made again right after must find it free.
+    ~RecordListStore() override {
+        if (_opening) _opening->waitForFinished();
+    }
+
+    void close() override {
+        if (_opening) _opening->waitForFinished();
+        _opening.reset();
+        _box.reset();
+    }
 
 protected:
     RecordListStore(box::BoxStore& boxes, std::string boxName, std::string logName,
@@ -97,6 +120,50 @@ protected:
           _options(std::move(options)) {}
 
 private:
+    using Lists = std::map<std::uint32_t, std::shared_ptr<const Records>>;
+    struct Opened {
+        std::unique_ptr<box::Box> box;
+        Lists lists;
+        bool unreadable = false;
+        std::exception_ptr failure;
+    };
+
+    static Lists _decode(box::Box& box) {
+        Lists stored;
+        for (const auto& key : box.keys()) {
+            const auto* number = std::get_if<std::uint32_t>(&key);
+            const box::Value* value = box.get(key);
+            if (number == nullptr || value == nullptr || value->isNull()) continue;
+            stored[*number] =
+                std::make_shared<const Records>(record_list_box::fromValue<Record>(*value));
+        }
+        return stored;
+    }
+
+    // Takes what the thread pool read, waiting for it when it is not done yet. A box whose
+    // frames cannot be decoded is opened again here, on the loop, to be set aside.
+    void _finishOpening() {
+        if (!_opening) return;
+        const std::shared_ptr<Opened> opened = _opening->result();
+        _opening.reset();
+        try {
+            if (opened->failure) std::rethrow_exception(opened->failure);
+            if (opened->unreadable) {
+                Lists stored;
+                openBoxSettingAsideUnreadable(_boxes, _boxName,
+                                              [&stored](box::Box& box) { stored = _decode(box); });
+                _box = std::make_unique<CoalescedBox>(_boxes.takeBox(_boxName), _options);
+                _lists = std::move(stored);
+                return;
+            }
+            // The pool is done with the box: this store owns it alone from here.
+            _box = std::make_unique<CoalescedBox>(std::move(opened->box), _options);
+            _lists = std::move(opened->lists);
+        } catch (...) {
+            record_list_box::rethrowAsFailure();
+        }
+    }
+
     QCoro::Task<bool> _put(std::uint32_t key, std::shared_ptr<const Records> snapshot) {
         _box->discard(std::exchange(_lists[key], snapshot));
         return _box->put(key, [snapshot] { return record_list_box::toValue(snapshot); });
@@ -112,8 +179,9 @@ private:
     box::BoxStore& _boxes;
     Adapters _adapters;
     CoalescedBox::Options _options;
-    std::map<std::uint32_t, std::shared_ptr<const Records>> _lists;
+    Lists _lists;
     std::unique_ptr<CoalescedBox> _box;
+    std::optional<QFuture<std::shared_ptr<Opened>>> _opening;
 };
 
 }  // namespace talvora

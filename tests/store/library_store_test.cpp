@@ -76,6 +76,35 @@ TEST_F(LibraryStoreTest, ListsComeBackUnderTheirOperatorAfterARestart) {
     EXPECT_EQ(treeBytes[14], 36);
 }
 
+// The stored lists are read off the loop after init; what the loop changes meanwhile must not be
+// overwritten by them, and a store closed or gone meanwhile must leave the box free.
+TEST_F(LibraryStoreTest, ChangesWhileTheStoredListsAreReadWinOverThem) {
+    {
+        QuickResponseStore responses(boxes);
+        test::await(responses.init());
+        test::await(responses.write(42, {item(1)}));
+        test::await(responses.write(7, {item(2)}));
+    }
+    restart();
+    {
+        QuickResponseStore responses(*restarted);
+        test::await(responses.init());
+        test::await(responses.write(42, {item(3)}));
+        test::await(responses.clear(7));
+        EXPECT_EQ(test::await(responses.read(42)), IQuickResponseStore::Items{item(3)});
+        EXPECT_EQ(test::await(responses.read(7)), std::nullopt);
+    }
+    for (int round = 0; round < 2; ++round) {
+        QuickResponseStore gone(*restarted);
+        test::await(gone.init());
+        if (round == 0) gone.close();
+    }
+    QuickResponseStore again(*restarted);
+    test::await(again.init());
+    EXPECT_EQ(test::await(again.read(42)), IQuickResponseStore::Items{item(3)});
+    EXPECT_EQ(test::await(again.read(7)), std::nullopt);
+}
+
 TEST_F(LibraryStoreTest, ClearDeletesTheKeyAndOnlyLogsItsFailure) {
     QuickResponseStore responses(boxes);
     QuickResponsesTreeStore tree(boxes);

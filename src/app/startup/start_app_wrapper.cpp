@@ -10,6 +10,7 @@
 #include "app/startup/assistant_controller.h"
 #include "core/async.h"
 #include "core/failure_handler.h"
+#include "core/first_frame.h"
 #include "core/locator.h"
 
 namespace talvora {
@@ -28,6 +29,7 @@ QCoro::Task<void> startUp(ServiceLocator& registry, BuildSettings settings, Star
         co_return;
     }
     reportFailure(failure);
+    FirstFrame::shown();  // the main window never comes
     // Only the operator's closing of the message ends the program, with its own code.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     views.showStartFailure(

@@ -58,12 +58,25 @@ std::unique_ptr<Box> Box::open(const std::filesystem::path& folder, const std::s
     // The lock comes first: resolving the data file may delete or rename files that another
     // holder of the box is still working on.
     box->_lock = LockFile(box->_files.lock);
-    box->_load();
-    box->_open = true;
+    box->_openFiles();
+    box->_read();
     return box;
 }
 
-void Box::_load() {
+std::unique_ptr<Box> Box::openUnread(const std::filesystem::path& folder, const std::string& name,
+                                     const TypeRegistry& registry, MessageSink messages) {
+    std::unique_ptr<Box> box(new Box(name, filesFor(folder, name), registry, std::move(messages)));
+    box->_lock = LockFile(box->_files.lock);
+    box->_openFiles();
+    return box;
+}
+
+void Box::read() {
+    if (_open) throw BoxError("Box " + _name + " has been read already.");
+    _read();
+}
+
+void Box::_openFiles() {
     namespace fs = std::filesystem;
     std::error_code error;
     const bool hasData = fs::exists(_files.data, error);
@@ -83,7 +96,9 @@ void Box::_load() {
     const bool created = !fs::exists(_files.data, error);
     _data = BoxFile(_files.data, BoxFile::Mode::createReadWrite);
     if (created) BoxFile::syncFolder(folder);
+}
 
+void Box::_read() {
     const std::vector<std::uint8_t> bytes = _data.readAll();
     const std::uint8_t* data = bytes.data();
     const std::size_t size = bytes.size();
@@ -120,6 +135,7 @@ void Box::_load() {
         _data.sync();
     }
     _end = offset;
+    _open = true;
 }
 
 void Box::_apply(const BoxKey& key, std::optional<Value> value, std::uint64_t offset,

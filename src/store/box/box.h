@@ -57,6 +57,14 @@ public:
 
     static std::unique_ptr<Box> open(const std::filesystem::path& folder, const std::string& name,
                                      const TypeRegistry& registry, MessageSink messages);
+    // The first half of `open`: takes the lock and opens the data file, so that what can refuse
+    // a box (the lock, the folder's rights) raises here, and `read` may then run on another
+    // thread. Until then the box holds nothing and takes no change.
+    static std::unique_ptr<Box> openUnread(const std::filesystem::path& folder,
+                                           const std::string& name, const TypeRegistry& registry,
+                                           MessageSink messages);
+    // The second half: reads and decodes the data file, raising as `open` does.
+    void read();
 
     ~Box();
     Box(const Box&) = delete;
@@ -112,7 +120,8 @@ private:
 
     Box(std::string name, Files files, const TypeRegistry& registry, MessageSink messages);
 
-    void _load();
+    void _openFiles();
+    void _read();
     void _apply(const BoxKey& key, std::optional<Value> value, std::uint64_t offset,
                 std::uint32_t length);
     void _writeChanges(std::vector<Change> changes);

@@ -58,6 +58,13 @@ Box& BoxStore::openBox(const std::string& name) {
     return box;
 }
 
+std::unique_ptr<Box> BoxStore::openUnread(const std::string& name) {
+    _ensureInitialised();
+    const std::string lower = _lower(name);
+    if (isBoxOpen(lower)) throw BoxError("Box " + lower + " is open already.");
+    return Box::openUnread(_folder, lower, _registry, _messages);
+}
+
 Box* BoxStore::box(const std::string& name) const {
     const auto found = _boxes.find(_lower(name));
     return found != _boxes.end() && found->second->isOpen() ? found->second.get() : nullptr;

@@ -34,6 +34,9 @@ public:
 
     // Opens the box, or returns it when it is open already.
     Box& openBox(const std::string& name);
+    // A box of its own for the caller, its lock taken and nothing read yet (Box::openUnread), so
+    // that it can be read on another thread; this store does not keep it.
+    std::unique_ptr<Box> openUnread(const std::string& name);
     // The open box of that name; null when it is not open.
     Box* box(const std::string& name) const;
     bool isBoxOpen(const std::string& name) const { return box(name) != nullptr; }

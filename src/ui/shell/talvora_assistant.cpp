@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/wiring/bloc_wrapper.h"
+#include "core/first_frame.h"
 #include "platform/desktop/compositor_watch.h"
 #include "ui/shell/app.h"
 
@@ -32,6 +33,11 @@ TalvoraAssistant::TalvoraAssistant(ServiceLocator& registry, std::function<bool(
     _compositor = new CompositorWatch(std::move(compositorProbe), kCompositorCheck, this);
     _app->setSolidMargin(!_compositor->isComposited());
     connect(_compositor, &CompositorWatch::changed, _app, [this](bool composited) { _app->setSolidMargin(!composited); });
+}
+
+void TalvoraAssistant::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    FirstFrame::shown();
 }
 
 TalvoraAssistant::~TalvoraAssistant() {

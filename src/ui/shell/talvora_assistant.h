@@ -25,6 +25,10 @@ public:
     App& app() const { return *_app; }
     BlocWrapper& blocs() const { return *_blocs; }
 
+protected:
+    // The first one tells FirstFrame that the window is on the screen.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     std::unique_ptr<BlocWrapper> _blocs;
     App* _app;

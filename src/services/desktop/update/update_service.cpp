@@ -8,6 +8,7 @@
 
 #include "core/async.h"
 #include "core/failure.h"
+#include "core/first_frame.h"
 #include "core/logger.h"
 #include "platform/desktop/url_opener.h"
 #include "services/api/reply_finished.h"
@@ -54,8 +55,11 @@ QCoro::Task<void> UpdateService::init() {
         printToLog("Update checks are off: the update feed address is not an http(s) address");
         co_return;
     }
-    // Started, not waited for: a slow feed must not hold up the start.
-    detach(getUpdate(true));
+    // Started, not waited for, and only once the window is on the screen: neither a slow feed
+    // nor the network stack's own start holds up the first frame.
+    FirstFrame::after([self = QPointer<UpdateService>(this)] {
+        if (self) detach(self->getUpdate(true));
+    });
     _timer->start(checkPeriod, [this] { detach(getUpdate(true)); });
     co_return;
 }

@@ -1,6 +1,7 @@
 #include "services/desktop/window_manager/desktop_window_manager.h"
 
 #include "core/failure.h"
+#include "core/first_frame.h"
 #include "platform/desktop/app_window.h"
 #include "platform/desktop/screen_info.h"
 #include "services/desktop/window_manager/window_geometry.h"
@@ -30,6 +31,8 @@ QCoro::Task<void> DesktopWindowManager::_setUpWindow(ObserverOrder order) {
         if (showWhenReady()) {
             _window->show();
             _window->focus();
+        } else {
+            FirstFrame::shown();  // none comes: what waits for it goes ahead
         }
         if (order == ObserverOrder::AfterShown) _addObserver();
     });
