@@ -17,6 +17,7 @@
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../../tests/e2e/lib.sh"
+source "$HERE/signed_in.sh"
 
 export BENCH_ROUNDS=${BENCH_ROUNDS:-${2:-7}}
 BIN_ARG=${1:-build-release/bin}
@@ -29,51 +30,14 @@ done
 e2e_private_session start-vs-popup "$HERE/start_vs_popup.sh"
 ROUNDS=$BENCH_ROUNDS
 LIBRARY=generated:20:500:400
-API=http://127.0.0.1:8787
 
 e2e_private_home
 e2e_start_display "$WORK"
-echo -n "bench" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 ||
-  e2e_fail "gnome-keyring-daemon did not start"
 
 # --- the boxes: one sign-in and download ---------------------------------------------------------
 e2e_step "prepare the boxes"
-curl -s --max-time 10 -o /dev/null "$API/" && e2e_fail "something already answers on $API"
-E2E_LOGS+=("$E2E_OUT/devserver.log")
-"$BIN/talvora-devserver" --library "$LIBRARY" --quiet >"$E2E_OUT/devserver.log" 2>&1 &
-E2E_PIDS+=($!)
-e2e_expect 60 "the stand-in service announcing the demo account" grep -q "demo account" "$E2E_OUT/devserver.log"
-read -r EMAIL PASSWORD < <(sed -n 's/.*demo account \([^ ]*\) \([^ ]*\)$/\1 \2/p' "$E2E_OUT/devserver.log")
-
-logged() { grep -qF -- "$1" "$E2E_OUT/prepare.log"; }
-E2E_LOGS+=("$E2E_OUT/prepare.log")
-"$BIN/talvora-assistant" >"$E2E_OUT/prepare.log" 2>&1 &
-APP_PID=$!
-find_assistant() { xdotool search --onlyvisible --classname '^talvora-assistant$' | head -1; }
-e2e_expect 60 "the assistant's window showing" find_assistant
-APP=$(find_assistant)
-e2e_expect 30 "the sign-in form" logged "Read authorization data"
-eval "$(xwininfo -id "$APP" | awk '/Absolute upper-left X/{print "WX=" $4} /Absolute upper-left Y/{print "WY=" $4}')"
-sleep 1  # the form's first layout
-# The e-mail field (its place as the road test knows it), then by the form's tab order: the
-# password, the forgotten-password link, "remain in the system" (ticked with Space), Log In.
-xdotool mousemove $((WX + 290)) $((WY + 316)) click 1
-xdotool type --delay 20 "$EMAIL"
-xdotool key Tab
-xdotool type --delay 20 "$PASSWORD"
-xdotool key Tab Tab space
-e2e_shot "signin-filled"
-xdotool key Tab space
-e2e_expect 300 "the library downloaded into the tree" logged "Already initialized, showing tree view"
-e2e_shot "downloaded"
-# The library stores write once the changes pause; a clean stop writes what is still pending.
-kill -TERM "$APP_PID"
-e2e_wait_exit 60 "$APP_PID"
-((E2E_STATUS == 0)) || e2e_fail "the assistant ended with $E2E_STATUS after the download"
-DOCUMENTS=$(ls -d "$HOME"/Documents 2>/dev/null || true)
-[[ -n $DOCUMENTS ]] && ls -l "$DOCUMENTS" >"$E2E_OUT/boxes.txt"
-grep -q "assistant_auth_box" "$E2E_OUT/boxes.txt" 2>/dev/null ||
-  e2e_fail "no token box in the documents folder: the sign-in was not remembered"
+signed_in_start "$LIBRARY"
+signed_in_stop
 
 # A first start from the boxes, not timed: the library must come from them, not the network.
 e2e_step "check a start from the boxes"

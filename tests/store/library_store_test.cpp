@@ -94,6 +94,15 @@ TEST_F(LibraryStoreTest, ChangesWhileTheStoredListsAreReadWinOverThem) {
         EXPECT_EQ(test::await(responses.read(42)), IQuickResponseStore::Items{item(3)});
         EXPECT_EQ(test::await(responses.read(7)), std::nullopt);
     }
+    {
+        // Read first, as a start does: the read waits for the pool without holding up the loop.
+        QuickResponseStore responses(*restarted);
+        QuickResponsesTreeStore tree(*restarted);
+        test::await(responses.init());
+        test::await(tree.init());
+        EXPECT_EQ(test::await(responses.read(42)), IQuickResponseStore::Items{item(3)});
+        EXPECT_EQ(test::await(tree.read(42)), std::nullopt);
+    }
     for (int round = 0; round < 2; ++round) {
         QuickResponseStore gone(*restarted);
         test::await(gone.init());
