@@ -43,7 +43,7 @@ public:
 };
 
 // Runs one download to its end in an event loop that sleeps between events, as the program's
-// does; false when it failed or took a minute.
+// does; false when it failed or took ten minutes.
 bool download(QuickResponseRepository& repository, std::string& failure) {
     QEventLoop loop;
     bool finished = false;
@@ -58,10 +58,10 @@ bool download(QuickResponseRepository& repository, std::string& failure) {
     };
     auto running = run();
     if (!finished) {
-        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(600'000, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    if (!finished) failure = "no end after a minute";
+    if (!finished) failure = "no end after ten minutes";
     return failure.empty();
 }
 

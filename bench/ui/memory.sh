@@ -7,7 +7,7 @@
 # bin dir holds talvora-assistant, talvora-devserver and bench_popup (a release build); library
 # is a --library value of the stand-in: generated:20:500:400 (10,000 responses, the default) or
 # generated:50:2000:400 (100,000 responses of about 400 bytes, 40 MB of text). SETTLE_S is how
-# long each program is left idle before it is measured (default 5).
+# long each program is left idle before it is measured (default 5); BENCH_WRAPPER, below.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../../tests/e2e/lib.sh"
@@ -49,7 +49,9 @@ signed_in_stop
 
 e2e_step "idle after a start from the boxes"
 E2E_LOGS+=("$E2E_OUT/idle.log")
-"$BIN/talvora-assistant" >"$E2E_OUT/idle.log" 2>&1 &
+# BENCH_WRAPPER runs the idle start under a tool, such as "heaptrack -o $PWD/idle" (its figures
+# then include the tool's own).
+${BENCH_WRAPPER:-} "$BIN/talvora-assistant" >"$E2E_OUT/idle.log" 2>&1 &
 APP_PID=$!
 # A start from the boxes logs no line once the tree shows; the boxes decode in well under the
 # settling time.
