@@ -37,8 +37,9 @@
 #include <windows.h>
 #endif
 
-#include <cstdlib>
 #include <cxxabi.h>
+
+#include <cstdlib>
 #include <typeinfo>
 
 namespace talvora {

@@ -1,10 +1,11 @@
+#include "core/first_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/first_frame.h"
 #include "test_support.h"
 
 namespace talvora {
