@@ -100,13 +100,10 @@ public:
     }
 
     // The pool's reading holds the box's lock: a store made again right after must find it free.
-    ~RecordListStore() override {
-        if (_opening) _opening->waitForFinished();
-    }
+    ~RecordListStore() override { _abandonOpening(); }
 
     void close() override {
-        if (_opening) _opening->waitForFinished();
-        _opening.reset();
+        _abandonOpening();
         _box.reset();
     }
 
@@ -138,6 +135,16 @@ private:
                 std::make_shared<const Records>(record_list_box::fromValue<Record>(*value));
         }
         return stored;
+    }
+
+    // Waits for the pool and lets go of what it read. The future's result keeps the box, and so
+    // its lock, until the pool drops the finished task, a moment later; a store opened again at
+    // once would find the box locked.
+    void _abandonOpening() {
+        if (!_opening) return;
+        _opening->waitForFinished();
+        if (const std::shared_ptr<Opened> opened = _opening->result()) opened->box.reset();
+        _opening.reset();
     }
 
     // Takes what the thread pool read, waiting for it when it is not done yet. A box whose
