@@ -42,6 +42,7 @@ struct Peer {
         server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server, &QWebSocketServer::newConnection, [this] {
             socket = server.nextPendingConnection();
+            socket->setParent(&server);  // handed over without an owner
             QObject::connect(socket, &QWebSocket::textMessageReceived,
                              [this](const QString& message) { received.push_back(message); });
             QObject::connect(socket, &QWebSocket::pong, [this](quint64, const QByteArray& payload) {
