@@ -82,21 +82,22 @@ source_of() {
   find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
 }
 
-# Applies each patch not applied yet; a source carrying a patch we no longer have is unpacked
-# afresh (the next run of source_of).
+# Applies our patches of a source package (patches/<package>/*.patch), each once. A source that
+# carries a patch we no longer have is unpacked afresh first.
 apply_patches() {
-  local src=$1 applied=$1/.talvora-patches p name
-  shift
+  local package=$1 src applied name p
+  src=$(source_of "$package")
+  applied=$src/.talvora-patches
   touch "$applied"
   while read -r name; do
-    [[ -z $name || -f $HERE/patches/qt6-base/$name ]] && continue
-    log "$name is gone: unpacking the source again"
-    rm -rf "$(dirname "$src")"
-    src=$(source_of qt6-base) applied=$src/.talvora-patches
-    touch "$applied"
-    break
+    if [[ -n $name && ! -f $HERE/patches/$package/$name ]]; then
+      log "$name is gone: unpacking $package again"
+      rm -rf "$CACHE/src/$package"
+      apply_patches "$package"
+      return
+    fi
   done <"$applied"
-  for p in "$@"; do
+  for p in "$HERE/patches/$package"/*.patch; do
     name=$(basename "$p")
     grep -qxF "$name" "$applied" && continue
     log "patching the source: $name"
@@ -138,8 +139,7 @@ build_qt() {
   [[ -f $QT_PREFIX/.done ]] && return
   log "Qt base $QT_VERSION for Windows (the longest step: about 40 minutes on 2 cores)"
   local src work=$CACHE/work/qtbase
-  src=$(source_of qt6-base)
-  apply_patches "$src" "${QT_PATCHES[@]}"
+  apply_patches qt6-base
   src=$(source_of qt6-base)
   # Kept between runs: a changed option rebuilds only what it touches.
   mkdir -p "$work"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "core/async.h"
 #include "core/error_logs_cubit.h"
 #include "core/failure.h"

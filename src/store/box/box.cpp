@@ -54,11 +54,7 @@ Box::~Box() { close(); }
 
 std::unique_ptr<Box> Box::open(const std::filesystem::path& folder, const std::string& name,
                                const TypeRegistry& registry, MessageSink messages) {
-    std::unique_ptr<Box> box(new Box(name, filesFor(folder, name), registry, std::move(messages)));
-    // The lock comes first: resolving the data file may delete or rename files that another
-    // holder of the box is still working on.
-    box->_lock = LockFile(box->_files.lock);
-    box->_openFiles();
+    auto box = openUnread(folder, name, registry, std::move(messages));
     box->_read();
     return box;
 }
@@ -66,6 +62,8 @@ std::unique_ptr<Box> Box::open(const std::filesystem::path& folder, const std::s
 std::unique_ptr<Box> Box::openUnread(const std::filesystem::path& folder, const std::string& name,
                                      const TypeRegistry& registry, MessageSink messages) {
     std::unique_ptr<Box> box(new Box(name, filesFor(folder, name), registry, std::move(messages)));
+    // The lock comes first: resolving the data file may delete or rename files that another
+    // holder of the box is still working on.
     box->_lock = LockFile(box->_files.lock);
     box->_openFiles();
     return box;
