@@ -1,7 +1,6 @@
 #include "store/coalesced_box.h"
 
 #include <QCoroFuture>
-
 #include <utility>
 #include <vector>
 
@@ -37,6 +36,18 @@ QCoro::Task<void> CoalescedBox::_release(std::shared_ptr<const void> replaced) {
     BoxWriter::Job job = [replaced = std::move(replaced)](box::Box&) {};
     co_await _writer->run(std::move(job));
     if (!alive.ended()) --_discarding;
+}
+
+void CoalescedBox::keep(std::uint32_t key, MakeValue value) {
+    if (auto found = _pending.find(key); found != _pending.end()) {
+        if (found->second)
+            discard(
+                std::make_shared<const MakeValue>(std::exchange(*found->second, std::move(value))));
+        return;
+    }
+    // After any write under way, which may still carry the value replaced.
+    _writer->post(
+        [key, value = std::move(value)](box::Box& box) { box.keepInstead(key, value()); });
 }
 
 QCoro::Task<bool> CoalescedBox::put(std::uint32_t key, MakeValue value) {

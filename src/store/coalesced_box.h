@@ -45,6 +45,9 @@ public:
     QCoro::Task<bool> put(std::uint32_t key, MakeValue value);
     // The same for a deletion, which is written without waiting for a pause.
     QCoro::Task<bool> remove(std::uint32_t key);
+    // Has the box hold `value` in place of the equal one it holds under `key` (Box::keepInstead),
+    // without writing; a value still waiting to be written is replaced by it instead.
+    void keep(std::uint32_t key, MakeValue value);
     // Lets the writer's thread free what a change replaced, as freeing a large library holds up
     // whichever thread does it; but while kDiscardBacklog such are still waiting there (behind a
     // long write), it is freed here, so that a burst cannot pile up copies of the library.

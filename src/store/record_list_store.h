@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoroTask>
-
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -108,6 +107,16 @@ public:
     }
 
 protected:
+    // For stores that offer it: see IQuickResponseStore::shareEqual.
+    void shareEqualRecords(std::int64_t key, std::shared_ptr<const Records> records) {
+        _finishOpening();
+        if (!_box || !records) return;
+        const auto found = _lists.find(_openKey(key));
+        if (found == _lists.end() || found->second == records || *found->second != *records) return;
+        _box->keep(found->first, [records] { return record_list_box::toValue(records); });
+        _box->discard(std::exchange(found->second, std::move(records)));
+    }
+
     RecordListStore(box::BoxStore& boxes, std::string boxName, std::string logName,
                     Adapters adapters, CoalescedBox::Options options)
         : _boxName(std::move(boxName)),
@@ -125,14 +134,17 @@ private:
         std::exception_ptr failure;
     };
 
+    // The box then holds the store's records instead of its own decode of them.
     static Lists _decode(box::Box& box) {
         Lists stored;
         for (const auto& key : box.keys()) {
             const auto* number = std::get_if<std::uint32_t>(&key);
             const box::Value* value = box.get(key);
             if (number == nullptr || value == nullptr || value->isNull()) continue;
-            stored[*number] =
+            auto records =
                 std::make_shared<const Records>(record_list_box::fromValue<Record>(*value));
+            box.keepInstead(key, record_list_box::toValue(records));
+            stored[*number] = std::move(records);
         }
         return stored;
     }

@@ -114,6 +114,39 @@ TEST_F(LibraryStoreTest, ChangesWhileTheStoredListsAreReadWinOverThem) {
     EXPECT_EQ(test::await(again.read(7)), std::nullopt);
 }
 
+// A caller holding records equal to the stored ones hands them over so that the store keeps no
+// copy of its own: nothing is written, and records that differ are not taken.
+TEST_F(LibraryStoreTest, EqualRecordsAreSharedInsteadOfHeldTwice) {
+    const IQuickResponseStore::Items items = {item(1), item(2, 1)};
+    {
+        QuickResponseStore responses(boxes);
+        test::await(responses.init());
+        test::await(responses.write(42, items));
+    }
+    restart();
+    const auto file = restarted->filesFor(QuickResponseStore::kBoxName).data;
+    const auto bytes = box::test::readFile(file);
+    {
+        QuickResponseStore responses(*restarted);
+        test::await(responses.init());
+        auto differing = std::make_shared<const IQuickResponseStore::Items>(
+            IQuickResponseStore::Items{item(1), item(3, 1)});
+        responses.shareEqual(42, differing);
+        responses.shareEqual(7, std::make_shared<const IQuickResponseStore::Items>(items));
+        EXPECT_EQ(differing.use_count(), 1);
+
+        auto equal = std::make_shared<const IQuickResponseStore::Items>(items);
+        responses.shareEqual(42, equal);
+        EXPECT_GT(equal.use_count(), 1);
+        EXPECT_EQ(test::await(responses.read(42)), items);
+    }
+    EXPECT_EQ(box::test::readFile(file), bytes);
+    restart();
+    QuickResponseStore again(*restarted);
+    test::await(again.init());
+    EXPECT_EQ(test::await(again.read(42)), items);
+}
+
 TEST_F(LibraryStoreTest, ClearDeletesTheKeyAndOnlyLogsItsFailure) {
     QuickResponseStore responses(boxes);
     QuickResponsesTreeStore tree(boxes);

@@ -147,6 +147,8 @@ QCoro::Task<void> QuickResponseRepository::_adopt(DownloadedLibrary library) {
     detach(_treeStore->write(_userKey(), *lists));
     auto responseWrite = _responseStore->write(_userKey(), published);
     co_await std::move(responseWrite);
+    // The download's replies, the staging copy and the library replaced are gone by now.
+    releaseFreedMemory();
 }
 
 QCoro::Task<void> QuickResponseRepository::init(ProgressCallback onProgress) {
@@ -210,6 +212,8 @@ QCoro::Task<bool> QuickResponseRepository::_loadStored() {
     } else if (responsesFound) {
         auto everyItem = _snapshots.everyItemWithPath(_lists());
         if (auto agreeing = storedResponsesIfAgreeing(*lists, *everyItem, *responses)) {
+            // The store's own decode of the texts goes: it holds the lists' items instead.
+            _responseStore->shareEqual(key, agreeing);
             _quickResponses.set(std::move(agreeing));
             // Kept, the paths built here would be a third copy of the library in memory; the
             // first live change builds them again (off the loop for a large library).

@@ -112,9 +112,14 @@ void Box::_read() {
         BinaryReader reader(data + offset + 4, length - 8, _registry);
         BoxKey key;
         switch (reader.readByte()) {
-            case kIntKey: key = reader.readUint32(); break;
-            case kTextKey: key = reader.readUtf8(reader.readByte()); break;
-            default: throw BoxDecodingError("Unsupported key type. Frame might be corrupted.");
+            case kIntKey:
+                key = reader.readUint32();
+                break;
+            case kTextKey:
+                key = reader.readUtf8(reader.readByte());
+                break;
+            default:
+                throw BoxDecodingError("Unsupported key type. Frame might be corrupted.");
         }
         std::optional<Value> value;
         if (reader.remaining() > 0) {
@@ -164,6 +169,13 @@ void Box::_ensureOpen() const {
 const Value* Box::get(const BoxKey& key) const {
     const auto found = _entries.find(key);
     return found == _entries.end() ? nullptr : &found->second.value;
+}
+
+bool Box::keepInstead(const BoxKey& key, Value equal) {
+    const auto found = _entries.find(key);
+    if (found == _entries.end()) return false;
+    found->second.value = std::move(equal);
+    return true;
 }
 
 const Value* Box::first() const {
@@ -347,7 +359,8 @@ void Box::_compactIfNeeded() {
     } catch (const BoxError& failure) {
         // The write itself is safe on the disk; a compaction that failed is tried again after
         // the next write, and its leftover file goes at the next opening.
-        if (_messages) _messages(std::string("Could not compact box ") + _name + ": " + failure.what());
+        if (_messages)
+            _messages(std::string("Could not compact box ") + _name + ": " + failure.what());
     }
 }
 
@@ -391,12 +404,13 @@ void Box::_rewrite(const std::vector<std::uint8_t>& fresh, std::uint64_t freshBa
             }
             std::uint64_t copied = 0;
             while (copied < entry->length) {
-                const auto want =
-                    static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBufferSize, entry->length - copied));
+                const auto want = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(kCopyBufferSize, entry->length - copied));
                 if (_data.readAt(entry->offset + copied, chunk.data(), want) != want) {
                     throw BoxError("Could not compact box: Unexpected EOF.");
                 }
-                pending.insert(pending.end(), chunk.begin(), chunk.begin() + static_cast<long>(want));
+                pending.insert(pending.end(), chunk.begin(),
+                               chunk.begin() + static_cast<long>(want));
                 if (pending.size() >= kCopyBufferSize) flush();
                 copied += want;
             }
@@ -418,8 +432,8 @@ void Box::_rewrite(const std::vector<std::uint8_t>& fresh, std::uint64_t freshBa
         throw;
     }
     if (error) {
-        throw BoxError("Could not compact box: cannot rename " + _files.compaction.string() +
-                       ": " + error.message());
+        throw BoxError("Could not compact box: cannot rename " + _files.compaction.string() + ": " +
+                       error.message());
     }
     std::uint64_t offset = 0;
     for (Entry* entry : live) {

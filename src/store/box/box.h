@@ -92,6 +92,10 @@ public:
 
     void put(const BoxKey& key, Value value);
     void putAll(std::vector<std::pair<BoxKey, Value>> entries);
+    // Holds `equal` in place of the value under `key`, nothing written: for a caller that
+    // decoded the value into objects of its own, so that one copy serves both. `equal` must
+    // encode to the same frame. False when the key holds nothing.
+    bool keepInstead(const BoxKey& key, Value equal);
     // Stores under one more than the highest integer key seen; returns that key.
     std::uint32_t add(Value value);
     // Writes a deletion frame only for keys the box holds.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoroTask>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +34,10 @@ public:
 
     // What the key holds; nothing when it holds nothing.
     virtual QCoro::Task<std::optional<Items>> read(std::int64_t key) = 0;
+
+    // Takes `items`, equal to what the key holds, in place of its own copy, so that one copy
+    // serves the caller and the store; nothing is written. Items that differ are not taken.
+    virtual void shareEqual(std::int64_t /*key*/, std::shared_ptr<const Items> /*items*/) {}
 
     // Deletes the key; a failure is logged, not raised.
     virtual QCoro::Task<void> clear(std::int64_t key) = 0;

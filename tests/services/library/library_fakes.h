@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoroTask>
-
 #include <map>
 #include <optional>
 
@@ -38,7 +37,15 @@ public:
 };
 
 using MemoryTreeStore = MemoryStore<IQuickResponsesTreeStore, IQuickResponsesTreeStore::Lists>;
-using MemoryResponseStore = MemoryStore<IQuickResponseStore, IQuickResponseStore::Items>;
+// Also keeps what it is handed to share in place of its own copy.
+class MemoryResponseStore : public MemoryStore<IQuickResponseStore, IQuickResponseStore::Items> {
+public:
+    void shareEqual(std::int64_t key, std::shared_ptr<const Items> items) override {
+        shared[key] = std::move(items);
+    }
+
+    std::map<std::int64_t, std::shared_ptr<const Items>> shared;
+};
 
 // Holds a token record and nothing else.
 class TokenOnlyAuthorization : public IAuthorizationRepository {
@@ -47,13 +54,17 @@ public:
 
     Observable<TokenRecord>& currentToken() override { return _token; }
     QCoro::Task<void> init() override { co_return; }
-    QCoro::Task<TokenRecord> login(std::string, std::string, bool) override { co_return std::nullopt; }
+    QCoro::Task<TokenRecord> login(std::string, std::string, bool) override {
+        co_return std::nullopt;
+    }
     QCoro::Task<void> saveToken(AuthResponseData token) override {
         _token.set(std::move(token));
         co_return;
     }
     QCoro::Task<void> saveAuthFieldsData(AuthRequest) override { co_return; }
-    QCoro::Task<std::optional<AuthRequest>> readAuthFieldsData() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<AuthRequest>> readAuthFieldsData() override {
+        co_return std::nullopt;
+    }
     QCoro::Task<TokenRecord> readToken() override { co_return _token.value(); }
     QCoro::Task<void> refresh() override { co_return; }
     QCoro::Task<void> removeToken() override {
@@ -72,7 +83,8 @@ inline bool emptyDemoLibrary(DevServerProcess& server) {
     const auto lists = server.request("GET", "v1/quickResponseLists", nullptr, server.demoToken());
     if (!lists.ok()) return false;
     for (const auto& list : lists.body["data"]) {
-        if (!server.deleteList(DevServerProcess::demoUserId, list["id"].get<qint64>()).ok()) return false;
+        if (!server.deleteList(DevServerProcess::demoUserId, list["id"].get<qint64>()).ok())
+            return false;
     }
     return true;
 }

@@ -297,6 +297,8 @@ TEST_F(DownloadTest, ARestartAfterALiveEditSearchesTheEditedText) {
     repository = makeRepository();
     EXPECT_TRUE(await(repository->initFromLocalStorage()));
     EXPECT_EQ(searchedTexts()[greeting], "Edited live");
+    // The stores agreed: the responses store holds the published search sequence, not its own.
+    EXPECT_EQ(responseStore->shared[kUser], repository->quickResponses().value());
 }
 
 // A burst of live changes handled in one turn of the loop builds and stores the library once.
@@ -334,6 +336,7 @@ TEST_F(DownloadTest, AStaleResponsesBoxIsRebuiltFromTheLists) {
     repository = makeRepository();
     EXPECT_TRUE(await(repository->initFromLocalStorage()));
     EXPECT_EQ(searchedTexts()[greeting], "Newer");
+    EXPECT_FALSE(responseStore->shared.contains(kUser));
     drainEvents();
     ASSERT_EQ(responseStore->entries[kUser].size(), 1u);
     EXPECT_EQ(responseStore->entries[kUser][0].text(), "Newer");
