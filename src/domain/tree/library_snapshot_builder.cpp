@@ -145,13 +145,13 @@ LibrarySnapshotBuilder::Items LibrarySnapshotBuilder::everyItemWithPath(const Li
                                   from + static_cast<std::ptrdiff_t>(before->count));
             } else if (selfContained[l]) {
                 // Every id of the list is first found in it, so the list alone gives its paths.
-                const QuickResponsePaths paths(std::span(&list, 1));
+                QuickResponsePaths paths(std::span(&list, 1));
                 for (const auto& item : *list.children())
-                    collected->push_back(item.copyWith({.path = paths.pathTo(item.id())}));
+                    collected->push_back(item.placedAt(paths.sharedPathTo(item.id())));
             } else {
                 if (!allPaths) allPaths.emplace(lists);
                 for (const auto& item : *list.children())
-                    collected->push_back(item.copyWith({.path = allPaths->pathTo(item.id())}));
+                    collected->push_back(item.placedAt(allPaths->sharedPathTo(item.id())));
             }
         }
         runs.push_back({list, offset, collected->size() - offset, selfContained[l] != 0});
@@ -173,8 +173,8 @@ LibrarySnapshotBuilder::Items LibrarySnapshotBuilder::responsesOf(const Lists& l
             if (!parents.contains(item.id())) responses.push_back(item);
         }
     }
-    const QuickResponsePaths paths(lists);
-    for (auto& item : responses) item = item.copyWith({.path = paths.pathTo(item.id())});
+    QuickResponsePaths paths(lists);
+    for (auto& item : responses) item = item.placedAt(paths.sharedPathTo(item.id()));
     return std::make_shared<const std::vector<Detailed>>(std::move(responses));
 }
 

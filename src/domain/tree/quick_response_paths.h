@@ -19,6 +19,8 @@ public:
 
     // The same text as getPathToQuickResp(lists, id).
     std::string pathTo(std::int64_t id) const;
+    // The same path as one object for every item asking for it: siblings share theirs.
+    QuickResponseDetailedData::SharedText sharedPathTo(std::int64_t id);
 
 private:
     struct Location {
@@ -31,6 +33,7 @@ private:
     std::vector<std::unordered_map<std::int64_t, std::size_t>> _firstById;
     // id -> the first list holding it, and the item there.
     std::unordered_map<std::int64_t, Location> _firstLocation;
+    std::unordered_map<std::string, QuickResponseDetailedData::SharedText> _shared;
 };
 
 }  // namespace talvora

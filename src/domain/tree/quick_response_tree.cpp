@@ -180,4 +180,12 @@ std::string QuickResponsePaths::pathTo(std::int64_t id) const {
                     });
 }
 
+QuickResponseDetailedData::SharedText QuickResponsePaths::sharedPathTo(std::int64_t id) {
+    std::string path = pathTo(id);
+    if (const auto found = _shared.find(path); found != _shared.end()) return found->second;
+    const QuickResponseDetailedData::SharedText shared{std::optional<std::string>(path)};
+    _shared.emplace(std::move(path), shared);
+    return shared;
+}
+
 }  // namespace talvora

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -149,10 +151,16 @@ TEST(QuickResponseTree, AssemblesListsAndPaths) {
         const auto tree = rebuildQuickResponseTree(c.lists);
         EXPECT_EQ(render(tree), c.tree) << c.name;
         EXPECT_EQ(tree, referenceTree(c.lists)) << c.name;
-        const QuickResponsePaths paths(c.lists);
+        QuickResponsePaths paths(c.lists);
+        std::map<std::string, const std::optional<std::string>*> sharedPaths;
         for (const auto& [id, path] : c.paths) {
             EXPECT_EQ(getPathToQuickResp(c.lists, id), path) << c.name << ", id " << id;
             EXPECT_EQ(paths.pathTo(id), path) << c.name << ", id " << id;
+            // Every item with this path gets the very same path object.
+            const auto shared = paths.sharedPathTo(id);
+            EXPECT_EQ(shared.get(), path) << c.name << ", id " << id;
+            EXPECT_EQ(sharedPaths.try_emplace(path, &shared.get()).first->second, &shared.get())
+                << c.name << ", id " << id;
         }
     }
 }
@@ -193,8 +201,10 @@ TEST(QuickResponseTree, MatchesTheStepwiseAssemblyOnRandomLists) {
         }
         const auto tree = rebuildQuickResponseTree(lists);
         ASSERT_EQ(tree, referenceTree(lists)) << "round " << round;
-        const QuickResponsePaths paths(lists);
-        for (std::int64_t id = -1; id < 32; ++id)
+        QuickResponsePaths paths(lists);
+        for (std::int64_t id = -1; id < 32; ++id) {
             ASSERT_EQ(paths.pathTo(id), getPathToQuickResp(lists, id)) << id;
+            ASSERT_EQ(paths.sharedPathTo(id).get(), getPathToQuickResp(lists, id)) << id;
+        }
     }
 }
