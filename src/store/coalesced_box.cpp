@@ -6,6 +6,7 @@
 
 #include "core/async.h"
 #include "core/logger.h"
+#include "core/memory.h"
 
 namespace talvora {
 
@@ -87,7 +88,11 @@ QCoro::Task<bool> CoalescedBox::_write() {
     auto carried = std::make_shared<const Pending>(std::exchange(_pending, {}));
     std::string failure;
     // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
-    BoxWriter::Job job = [carried](box::Box& box) { _apply(box, *carried); };
+    BoxWriter::Job job = [carried](box::Box& box) {
+        _apply(box, *carried);
+        // Encoding a large box leaves its buffers' pages in this thread's heap otherwise.
+        if (box.fileBytes() >= kLargeBox) releaseFreedMemory();
+    };
     try {
         co_await _writer->run(std::move(job));
     } catch (const std::exception& raised) {

@@ -54,6 +54,8 @@ public:
     void discard(std::shared_ptr<const void> replaced);
 
     static constexpr int kDiscardBacklog = 4;
+    // From this size of the box's file on, memory is handed back to the system after a write.
+    static constexpr std::uint64_t kLargeBox = std::uint64_t{4} * 1024 * 1024;
 
 private:
     using Pending = std::map<std::uint32_t, std::optional<MakeValue>>;  // nothing: delete

@@ -5,6 +5,7 @@
 
 #include "core/async.h"
 #include "core/failure.h"
+#include "core/memory.h"
 #include "core/off_loop.h"
 #include "core/logger.h"
 #include "services/library/library_download.h"
@@ -57,6 +58,10 @@ QCoro::Task<void> QuickResponsesBloc::_reindexOffLoop() {
         if (!self) co_return;
         if (generation != _indexGeneration) continue;
         _index = std::move(built);
+        // A whole library indexed anew (a load or a download): what it replaced, and the
+        // decoding and building before it, are gone, their pages spread over the threads'
+        // heaps, which keep them otherwise.
+        if (_index.lowerCasedResponses() >= kOffLoopItems) releaseFreedMemory();
         // Results shown meanwhile came from the index before: they are found again.
         const auto& current = state();
         if (const auto* shown = current ? current->as<QuickResponsesSearchState>() : nullptr) {

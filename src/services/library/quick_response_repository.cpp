@@ -147,8 +147,6 @@ QCoro::Task<void> QuickResponseRepository::_adopt(DownloadedLibrary library) {
     detach(_treeStore->write(_userKey(), *lists));
     auto responseWrite = _responseStore->write(_userKey(), published);
     co_await std::move(responseWrite);
-    // The download's replies, the staging copy and the library replaced are gone by now.
-    releaseFreedMemory();
 }
 
 QCoro::Task<void> QuickResponseRepository::init(ProgressCallback onProgress) {
