@@ -20,6 +20,7 @@ class BinaryWriter {
 public:
     explicit BinaryWriter(const TypeRegistry& registry) : _registry(registry) {}
 
+    void reserve(std::size_t bytes) { _buffer.reserve(bytes); }
     void writeByte(std::uint8_t value) { _buffer.push_back(value); }
     void writeUint32(std::uint32_t value);
     void writeDouble(double value);

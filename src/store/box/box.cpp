@@ -227,6 +227,10 @@ void Box::deleteAll(const std::vector<BoxKey>& keys) {
 
 void Box::_encodeFrame(std::vector<std::uint8_t>& buffer, const Change& change) const {
     BinaryWriter writer(_registry);
+    // A list written again is about as long as before: growing a buffer of tens of megabytes
+    // by doubling would hold up to three times its size for a moment.
+    if (const auto found = _entries.find(change.key); found != _entries.end())
+        writer.reserve(found->second.length + found->second.length / 8);
     writer.writeUint32(0);  // the length, once known
     if (const auto* number = std::get_if<std::uint32_t>(&change.key)) {
         writer.writeByte(kIntKey);
@@ -246,6 +250,10 @@ void Box::_encodeFrame(std::vector<std::uint8_t>& buffer, const Change& change) 
     }
     writer.patchUint32(0, static_cast<std::uint32_t>(writer.size() + 4));
     writer.writeUint32(checksum(writer.bytes().data(), writer.size()));
+    if (buffer.empty()) {
+        buffer = writer.take();  // most writes are one frame: no copy of it
+        return;
+    }
     const auto& frame = writer.bytes();
     buffer.insert(buffer.end(), frame.begin(), frame.end());
 }
