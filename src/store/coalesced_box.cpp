@@ -1,6 +1,7 @@
 #include "store/coalesced_box.h"
 
 #include <QCoroFuture>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -69,7 +70,19 @@ QCoro::Task<bool> CoalescedBox::remove(std::uint32_t key) {
     co_return done;
 }
 
+namespace {
+
+// The library's two boxes are written together after a download; encoded at the same time, the
+// two encodings of a large library would add up in the peak memory.
+std::mutex& oneBoxAtATime() {
+    static std::mutex written;
+    return written;
+}
+
+}  // namespace
+
 void CoalescedBox::_apply(box::Box& box, const Pending& pending) {
+    const std::lock_guard oneAtATime(oneBoxAtATime());
     std::vector<std::pair<box::BoxKey, box::Value>> puts;
     std::vector<box::BoxKey> removals;
     for (const auto& [key, value] : pending) {
