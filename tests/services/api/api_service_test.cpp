@@ -123,6 +123,22 @@ TEST_F(ApiServiceTest, RequestsHaveTheirMethodPathHeadersAndBody) {
     ASSERT_TRUE(items.data);
     ASSERT_EQ(items.data->size(), 1u);
     EXPECT_EQ((*items.data)[0].name(), "Greeting");
+
+    // An answer far larger than one read of the reply (about 300 KB) arrives whole.
+    std::string many = "[";
+    for (int i = 0; i < 4000; ++i) {
+        if (i) many += ",";
+        many += R"({"id": )" + std::to_string(i) + R"(, "name": "Item", "sort": 1, "text": ")" +
+                std::string(40, 'x') + R"("})";
+    }
+    many += "]";
+    _peer.setHandler([&many](const LoopbackHttpPeer::Request&) {
+        return LoopbackHttpPeer::json(200, envelope(true, many));
+    });
+    const auto large = test::await(_api->getQuickResponsesData(12));
+    ASSERT_TRUE(large.data);
+    ASSERT_EQ(large.data->size(), 4000u);
+    EXPECT_EQ((*large.data)[3999].id(), 3999);
 }
 
 TEST_F(ApiServiceTest, BotOperationsReturnTheAnswerAsItIs) {
