@@ -14,6 +14,7 @@
 #include "core/logger.h"
 #include "domain/common/json_field_error.h"
 #include "domain/common/json_reader.h"
+#include "services/api/origin_proxy_cache.h"
 #include "services/api/reply_finished.h"
 
 namespace talvora {
@@ -155,7 +156,10 @@ ApiService::ApiService(BuildSettings settings, ServiceLocator& registry)
     : _settings(std::move(settings)),
       _interceptor(registry),
       _network(std::make_unique<QNetworkAccessManager>()),
-      _tls(withExtraAuthority(_settings.extraCaFile)) {}
+      _tls(withExtraAuthority(_settings.extraCaFile)) {
+    // Owned by the client.
+    _network->setProxyFactory(new OriginProxyCache());
+}
 
 ApiService::~ApiService() = default;
 
