@@ -6,13 +6,16 @@
 #   bench/library/download_h2_vs_h2load.sh [bin dir] [rounds] [library ...]
 # bin dir holds bench_download and talvora-devserver (a release build); each library is a
 # --library value of the server, by default 20 lists of 100 items and 20 lists of 500 items.
-# DELAY_MS changes the latency.
+# DELAY_MS changes the latency; PROTOCOLS=h2 (or h1) runs only the clients of that protocol. Beside
+# each client's wall and CPU time it prints the CPU time the service (the stand-in and its TLS
+# front) spent meanwhile: on a machine of few cores the two compete for them.
 set -euo pipefail
 BIN=${1:-build-release/bin}
 ROUNDS=${2:-3}
 LIBRARIES=("${@:3}")
 ((${#LIBRARIES[@]})) || LIBRARIES=(generated:20:100:400 generated:20:500:400)
 DELAY_MS=${DELAY_MS:-30}
+PROTOCOLS=${PROTOCOLS:-h2 h1}
 for tool in curl jq h2load; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
@@ -104,8 +107,20 @@ run_h2load() {
 }
 run_curl() { run_timed curl -sf --parallel --parallel-max 6 -H "Authorization: $TOKEN" -K "$WORK/curl.cfg"; }
 
-RUNNERS=("repository-h2:run_repository tls" "h2load-1x100:run_h2load"
-  "repository-h1:run_repository plain" "curl-6:run_curl")
+RUNNERS=()
+[[ $PROTOCOLS == *h2* ]] && RUNNERS+=("repository-h2:run_repository tls" "h2load-1x100:run_h2load")
+[[ $PROTOCOLS == *h1* ]] && RUNNERS+=("repository-h1:run_repository plain" "curl-6:run_curl")
+((${#RUNNERS[@]})) || { echo "PROTOCOLS names neither h2 nor h1" >&2; exit 1; }
+
+# CPU time of the server and its children (the TLS front) so far, in ms.
+service_cpu_ms() {
+  local pid total=0
+  for pid in "$SERVER_PID" $(pgrep -P "$SERVER_PID"); do
+    [[ -r /proc/$pid/stat ]] || continue
+    total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat")))
+  done
+  echo $((total * 1000 / $(getconf CLK_TCK)))
+}
 declare -A wall
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
@@ -119,24 +134,26 @@ for library in "${LIBRARIES[@]}"; do
   load_before=$(cut -d' ' -f1-3 /proc/loadavg)
   for round in $(seq "$ROUNDS"); do
     for entry in "${RUNNERS[@]}"; do
+      service_before=$(service_cpu_ms)
       result=$(${entry#*:})
-      echo "${entry%%:*} $result" >>"$WORK/results"
+      echo "${entry%%:*} $result $(($(service_cpu_ms) - service_before))" >>"$WORK/results"
     done
   done
   load_after=$(cut -d' ' -f1-3 /proc/loadavg)
   stop_server
 
   echo "library $library: $(($(wc -l <"$WORK/details"))) items, $REQUESTS requests, ${DELAY_MS} ms per request; medians of $ROUNDS rounds"
-  printf '  %-14s %10s %14s\n' client "wall ms" "client cpu ms"
+  printf '  %-14s %10s %14s %15s\n' client "wall ms" "client cpu ms" "service cpu ms"
   for entry in "${RUNNERS[@]}"; do
     name=${entry%%:*}
     wall[$name]=$(awk -v n="$name" '$1 == n {print $2}' "$WORK/results" | median)
     cpu=$(awk -v n="$name" '$1 == n {print $3}' "$WORK/results" | median)
-    printf '  %-14s %10.0f %14.0f\n' "$name" "${wall[$name]}" "$cpu"
+    service=$(awk -v n="$name" '$1 == n {print $4}' "$WORK/results" | median)
+    printf '  %-14s %10.0f %14.0f %15.0f\n' "$name" "${wall[$name]}" "$cpu" "$service"
   done
-  awk -v a="${wall[repository-h2]}" -v b="${wall[h2load-1x100]}" -v c="${wall[repository-h1]}" \
-    -v d="${wall[curl-6]}" 'BEGIN {
-      printf "  HTTP/2: repository / h2load = %.2f (target 1.3)\n", a / b
-      printf "  HTTP/1.1: repository / curl with 6 connections = %.2f (target 1.1)\n", c / d }'
+  [[ $PROTOCOLS == *h2* ]] && awk -v a="${wall[repository-h2]}" -v b="${wall[h2load-1x100]}" \
+    'BEGIN { printf "  HTTP/2: repository / h2load = %.2f (target 1.3)\n", a / b }'
+  [[ $PROTOCOLS == *h1* ]] && awk -v c="${wall[repository-h1]}" -v d="${wall[curl-6]}" \
+    'BEGIN { printf "  HTTP/1.1: repository / curl with 6 connections = %.2f (target 1.1)\n", c / d }'
   echo "  load average: $load_before before, $load_after after"
 done

@@ -14,6 +14,7 @@
 #include "core/logger.h"
 #include "domain/common/json_field_error.h"
 #include "domain/common/json_reader.h"
+#include "services/api/origin_proxy_cache.h"
 #include "services/api/reply_finished.h"
 
 namespace talvora {
@@ -136,6 +137,15 @@ std::optional<QSslConfiguration> withExtraAuthority(const std::string& caFile) {
     return configuration;
 }
 
+// The whole answer at once. readAll() grows its buffer in steps of 16 KB and shrinks it again,
+// which for thousands of small answers costs more than reading them.
+QByteArray readWhole(QNetworkReply& reply) {
+    QByteArray bytes = reply.read(reply.bytesAvailable());
+    // The reply buffers the whole answer before it finishes; this only guards against less.
+    if (!reply.atEnd()) bytes += reply.readAll();
+    return bytes;
+}
+
 std::string describeCall(const QByteArray& method, const std::string& url) {
     return method.toStdString() + " " + url;
 }
@@ -146,7 +156,10 @@ ApiService::ApiService(BuildSettings settings, ServiceLocator& registry)
     : _settings(std::move(settings)),
       _interceptor(registry),
       _network(std::make_unique<QNetworkAccessManager>()),
-      _tls(withExtraAuthority(_settings.extraCaFile)) {}
+      _tls(withExtraAuthority(_settings.extraCaFile)) {
+    // Owned by the client.
+    _network->setProxyFactory(new OriginProxyCache());
+}
 
 ApiService::~ApiService() = default;
 
@@ -172,7 +185,14 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
     HttpFailure::Details details;
     details.method = call.method.toStdString();
     details.requestUrl = requestUrl;
-    details.finalUrl = requestUrl;
+    // Where the last answer came from, spelled out only for a failure: none yet, or since a
+    // repeat, is the request's own address.
+    QUrl answeredFrom;
+    const auto failure = [&details, &answeredFrom, &requestUrl] {
+        details.finalUrl =
+            answeredFrom.isEmpty() ? requestUrl : answeredFrom.toString().toStdString();
+        return HttpFailure(std::move(details));
+    };
 
     for (int redirects = 0;; ++redirects) {
         // Redirects are followed here rather than by the client, which would hand the token
@@ -191,7 +211,7 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
         // Only locals from here on: the client may be gone by now, and then so is the reply.
         if (!reply) {
             details.transportError = "request aborted";
-            throw HttpFailure(std::move(details));
+            throw failure();
         }
         reply->deleteLater();
         if (network && !_http2Logged &&
@@ -202,11 +222,11 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // A reply cut off by the time-out is closed already.
-        const QByteArray bytes = reply->isReadable() ? reply->readAll() : QByteArray();
+        const QByteArray bytes = reply->isReadable() ? readWhole(*reply) : QByteArray();
         const QNetworkReply::NetworkError error = reply->error();
         const QString errorText = reply->errorString();
         const QByteArray retryAfterHeader = reply->rawHeader("Retry-After").trimmed();
-        details.finalUrl = reply->url().toString().toStdString();
+        answeredFrom = reply->url();
         if (status.isValid() && isRedirect(status.toInt()) && redirects < kMaxRedirects) {
             const QUrl target = redirectTarget(*reply);
             if (target.isValid()) {
@@ -228,7 +248,7 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
                 request = _prepare(call);
                 method = call.method;
                 payload = body;
-                details.finalUrl = requestUrl;
+                answeredFrom.clear();
                 continue;
             }
         }
@@ -241,7 +261,7 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
                 if (isSeconds && retryAfter >= 0) details.retryAfterSeconds = retryAfter;
                 details.body = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
                 if (details.body.is_discarded()) details.body = nullptr;
-                throw HttpFailure(std::move(details));
+                throw failure();
             }
         }
         if (!status.isValid() || error != QNetworkReply::NoError) {
@@ -251,7 +271,7 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
             details.transportError =
                 details.timedOut ? "nothing received for " + std::to_string(timeoutMs) + " ms"
                                  : errorText.toStdString();
-            throw HttpFailure(std::move(details));
+            throw failure();
         }
 
         Json answer = Json::parse(bytes.begin(), bytes.end(), nullptr, false);

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QNetworkProxy>
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "core/failure.h"
 #include "services/api/loopback_http_peer.h"
 #include "services/api/token_holder.h"
-#include "core/failure.h"
 #include "test_support.h"
 
 namespace talvora {
@@ -123,6 +124,22 @@ TEST_F(ApiServiceTest, RequestsHaveTheirMethodPathHeadersAndBody) {
     ASSERT_TRUE(items.data);
     ASSERT_EQ(items.data->size(), 1u);
     EXPECT_EQ((*items.data)[0].name(), "Greeting");
+
+    // An answer far larger than one read of the reply (about 300 KB) arrives whole.
+    std::string many = "[";
+    for (int i = 0; i < 4000; ++i) {
+        if (i) many += ",";
+        many += R"({"id": )" + std::to_string(i) + R"(, "name": "Item", "sort": 1, "text": ")" +
+                std::string(40, 'x') + R"("})";
+    }
+    many += "]";
+    _peer.setHandler([&many](const LoopbackHttpPeer::Request&) {
+        return LoopbackHttpPeer::json(200, envelope(true, many));
+    });
+    const auto large = test::await(_api->getQuickResponsesData(12));
+    ASSERT_TRUE(large.data);
+    ASSERT_EQ(large.data->size(), 4000u);
+    EXPECT_EQ((*large.data)[3999].id(), 3999);
 }
 
 TEST_F(ApiServiceTest, BotOperationsReturnTheAnswerAsItIs) {
@@ -408,6 +425,34 @@ TEST_F(ApiServiceTest, ClientsMadeBeforeTheSessionIsRegisteredSendNoToken) {
     });
     test::await(early.getQuickResponseLists());
     EXPECT_FALSE(_peer.last().has("Authorization"));
+}
+
+TEST_F(ApiServiceTest, RequestsGoThroughTheApplicationsProxy) {
+    // The peer plays the proxy of a service that is not on this machine (loopback addresses
+    // never go through one).
+    struct Restore {
+        QNetworkProxy before = QNetworkProxy::applicationProxy();
+        ~Restore() { QNetworkProxy::setApplicationProxy(before); }
+    } restore;
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1",
+                      QUrl(QString::fromStdString(_peer.baseUrl())).port()));
+    _holder->currentToken().set(tokenRecord());
+    BuildSettings settings;
+    settings.apiBaseUrl = "http://api.talvora.test/";
+    ApiService proxied(settings, _registry);
+    _peer.setHandler([](const LoopbackHttpPeer::Request&) {
+        return LoopbackHttpPeer::json(200, envelope(true, "[]"));
+    });
+
+    test::await(proxied.getQuickResponseLists());
+    test::await(proxied.getQuickResponsesData(12));
+
+    ASSERT_EQ(_peer.requests().size(), 2u);
+    EXPECT_EQ(_peer.requests()[0].path, "http://api.talvora.test/v1/quickResponseLists");
+    EXPECT_EQ(_peer.requests()[1].path,
+              "http://api.talvora.test/v1/quickResponseLists/12/quickResponses");
+    EXPECT_EQ(_peer.last().header("Authorization"), kAccessToken);
 }
 
 }  // namespace
