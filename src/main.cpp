@@ -3,6 +3,7 @@
 #include "core/build_settings.h"
 #include "core/first_frame.h"
 #include "core/locator.h"
+#include "core/off_loop.h"
 #include "services/desktop/window_manager/i_window_manager.h"
 #include "ui/shell/start_failure_window.h"
 #include "ui/shell/talvora_assistant.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
 
     // Whatever the first frame does not need waits for it (FirstFrame::after).
     talvora::FirstFrame::expect();
+    talvora::holdOffLoopUntilFirstFrame(std::chrono::seconds(2));
     talvora::StartAppWrapper wrapper(settings, {.showRootView =
                                                     [&launch] {
                                                         launch.prepareWindow(talvora::locator());

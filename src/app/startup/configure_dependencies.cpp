@@ -3,8 +3,11 @@
 #include "app/ai/gpt_cubit.h"
 #include "app/settings/settings_cubit.h"
 #include "app/startup/assistant_controller.h"
+#include "app/startup/deferred_system_tray.h"
 #include "app/startup/session_services.h"
+#include "core/async.h"
 #include "core/error_logs_cubit.h"
+#include "core/first_frame.h"
 #include "core/locator.h"
 #include "core/logger.h"
 #include "services/ai/bots_repository.h"
@@ -105,9 +108,10 @@ QCoro::Task<void> registerServices(ServiceLocator& registry, const BuildSettings
             return std::make_shared<QuickResponsesTreeStore>(box::boxStore(), libraryWrites);
         },
         kAllEnvironments);
-    // 14, 15: tray and update checks.
-    registry.registerSingleton<ISystemTray>([] { return std::make_shared<SystemTrayService>(); },
-                                            kAllEnvironments);
+    // 14, 15: tray and update checks; the tray is set up after the window's first frame.
+    registry.registerSingleton<ISystemTray>(
+        [] { return std::make_shared<DeferredSystemTray>(std::make_shared<SystemTrayService>()); },
+        kAllEnvironments);
     registry.registerSingleton<IUpdateService>(
         [&settings] { return std::make_shared<UpdateService>(settings); }, kAllEnvironments);
     // 16, 17: the window on Linux and on the web.
@@ -183,7 +187,9 @@ QCoro::Task<void> configureDependencies(ServiceLocator& registry, const BuildSet
         printToLog("Initialize window service");
         co_await registry.get<IWindowManager>()->init();
         printToLog("Initialize key events service");
-        co_await registry.get<IKeyEventManager>()->init();
+        // The global keys wait for the window's first frame, which does not need their display
+        // connection or desktop portal; a failure then reaches the global handler.
+        FirstFrame::after([keys = registry.get<IKeyEventManager>()] { detach(keys->init()); });
     }
 }
 

@@ -32,31 +32,39 @@ bool withoutFailure(Display* display, Call call) {
 }  // namespace
 
 struct PasteKeysX11::Connection {
+    bool opened = false;
     Display* display = nullptr;
     Atom activeWindow = None;
     bool xtest = false;
+
+    // At first use, not at start: most sessions never paste back, and the start should not
+    // wait for a display connection of its own.
+    Display* open() {
+        if (opened) return display;
+        opened = true;
+        if (std::getenv("WAYLAND_DISPLAY") != nullptr) return nullptr;
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr) return nullptr;
+        activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        int event = 0;
+        int error = 0;
+        int major = 0;
+        int minor = 0;
+        xtest = XTestQueryExtension(display, &event, &error, &major, &minor) == True;
+        return display;
+    }
 };
 
-PasteKeysX11::PasteKeysX11() : _x(std::make_unique<Connection>()) {
-    if (std::getenv("WAYLAND_DISPLAY") != nullptr) return;
-    _x->display = XOpenDisplay(nullptr);
-    if (_x->display == nullptr) return;
-    _x->activeWindow = XInternAtom(_x->display, "_NET_ACTIVE_WINDOW", False);
-    int event = 0;
-    int error = 0;
-    int major = 0;
-    int minor = 0;
-    _x->xtest = XTestQueryExtension(_x->display, &event, &error, &major, &minor) == True;
-}
+PasteKeysX11::PasteKeysX11() : _x(std::make_unique<Connection>()) {}
 
 PasteKeysX11::~PasteKeysX11() {
     if (_x->display != nullptr) XCloseDisplay(_x->display);
 }
 
-bool PasteKeysX11::available() const { return _x->display != nullptr && _x->xtest; }
+bool PasteKeysX11::available() const { return _x->open() != nullptr && _x->xtest; }
 
 std::optional<ForeignWindow> PasteKeysX11::activeWindow() const {
-    if (_x->display == nullptr) return std::nullopt;
+    if (_x->open() == nullptr) return std::nullopt;
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
@@ -75,7 +83,7 @@ std::optional<ForeignWindow> PasteKeysX11::activeWindow() const {
 }
 
 bool PasteKeysX11::exists(ForeignWindow window) const {
-    if (_x->display == nullptr) return false;
+    if (_x->open() == nullptr) return false;
     XWindowAttributes attributes{};
     Status status = 0;
     const bool answered = withoutFailure(_x->display, [&] {
@@ -85,7 +93,7 @@ bool PasteKeysX11::exists(ForeignWindow window) const {
 }
 
 void PasteKeysX11::activate(ForeignWindow window) {
-    if (_x->display == nullptr) return;
+    if (_x->open() == nullptr) return;
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = static_cast<Window>(window);

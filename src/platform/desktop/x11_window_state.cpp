@@ -19,9 +19,14 @@ void skipTaskbarAndPagerOnX11(QWidget* window) {
     Display* display = x11->display();
     if (display == nullptr) return;
     const auto id = static_cast<::Window>(window->winId());
-    const Atom property = XInternAtom(display, "_NET_WM_STATE", False);
-    const Atom wanted[] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
-                           XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+    // One round trip for the three names: this runs before every mapping of the window.
+    char* names[] = {const_cast<char*>("_NET_WM_STATE"),
+                     const_cast<char*>("_NET_WM_STATE_SKIP_TASKBAR"),
+                     const_cast<char*>("_NET_WM_STATE_SKIP_PAGER")};
+    Atom atoms[3] = {};
+    if (!XInternAtoms(display, names, 3, False, atoms)) return;
+    const Atom property = atoms[0];
+    const Atom wanted[] = {atoms[1], atoms[2]};
 
     // Keep what is there (Qt's own states), add ours.
     std::vector<Atom> states;

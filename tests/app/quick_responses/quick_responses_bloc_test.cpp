@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
@@ -221,7 +220,7 @@ TEST(OffLoopLibraryTest, EditsDuringABuildAllArriveAndAClearingDropsTheBuild) {
     repository->editQuickResponse(9, Item({.id = 4, .name = "R4", .text = "fourth edit"}));
     QCoreApplication::processEvents();
     await(repository->clear());
-    QThreadPool::globalInstance()->waitForDone();
+    offLoopPool().waitForDone();
     drainEvents();
     EXPECT_FALSE(repository->quickResponses().value());
     EXPECT_TRUE(bloc.search("edit").empty());

@@ -10,6 +10,7 @@
 #include "app/ai/gpt_cubit.h"
 #include "app/settings/settings_cubit.h"
 #include "app/startup/assistant_controller.h"
+#include "core/first_frame.h"
 #include "core/locator.h"
 #include "services/ai/bots_repository.h"
 #include "services/desktop/key_event_manager/i_key_event_manager.h"
@@ -19,7 +20,6 @@
 
 namespace talvora {
 namespace {
-
 
 // The start-up's own lines, in the order they must come; other diagnostics may sit between.
 const std::vector<std::string> kSequence = {
@@ -48,12 +48,17 @@ std::vector<std::string> sequenceLines(const std::vector<std::string>& lines) {
     return found;
 }
 
-// A whole start of a desktop build, with the documents folder in a temporary home.
+// A whole start of a desktop build, with the documents folder in a temporary home, up to the
+// window's first frame: the global keys and the tray are set up only after it (here both say
+// they are unavailable, with no display and the offscreen platform).
 TEST(StartupSequenceTest, NormalStartLogsTheThirteenLinesInOrderAndFillsTheRegistry) {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+    qputenv("DISPLAY", "");
+    qunsetenv("WAYLAND_DISPLAY");
+    FirstFrame::expect();
 
     BuildSettings settings = BuildSettings::fromBuild();
     settings.apiBaseUrl = "http://127.0.0.1:9/";
@@ -65,6 +70,15 @@ TEST(StartupSequenceTest, NormalStartLogsTheThirteenLinesInOrderAndFillsTheRegis
     test::await(controller.init(), 30000);
 
     EXPECT_EQ(sequenceLines(log.lines()), kSequence) << log.joined();
+    const auto settingsCubit = registry.get<SettingsCubit>();  // its start sets the tray up
+    test::drainEvents();
+    EXPECT_FALSE(log.contains("Global keys are unavailable")) << log.joined();
+    EXPECT_FALSE(log.contains("System tray is not available")) << log.joined();
+    FirstFrame::shown();
+    test::drainEvents();
+    EXPECT_TRUE(log.contains("Global keys are unavailable")) << log.joined();
+    EXPECT_TRUE(log.contains("System tray is not available")) << log.joined();
+    settingsCubit->close();
 
     // Singletons are shared, the two holders' factories make a new one at every lookup.
     EXPECT_EQ(registry.get<BotsRepository>(), registry.get<BotsRepository>());

@@ -28,7 +28,9 @@ AuthScreenWidget::AuthScreenWidget(AuthBloc& bloc, SettingsCubit* settings, Fram
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     if (settings) {
-        _picker = new PickLanguage(*settings);
+        // Made inside the panel: the only widget with a style sheet, it would be styled again
+        // when a layout moved it there.
+        _picker = new PickLanguage(*settings, panel());
         top->addSpacing(Panel::kShadowExtent + 4);
         top->addWidget(_picker, 0, Qt::AlignVCenter);
     }

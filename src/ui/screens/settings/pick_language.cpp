@@ -17,7 +17,6 @@ PickLanguage::PickLanguage(SettingsCubit& settings, QWidget* parent) : QComboBox
     flags.setFamilies({kEmojiFontFamily, font().family()});
     flags.setPointSizeF(flags.pointSizeF() * 1.25);
     setFont(flags);
-    view()->setFont(flags);
     setFrame(false);
     setStyleSheet(QStringLiteral(
         "QComboBox { border: none; background: transparent; }"
@@ -39,6 +38,13 @@ PickLanguage::PickLanguage(SettingsCubit& settings, QWidget* parent) : QComboBox
     connect(this, &QComboBox::activated, this, [this, &settings](int index) {
         settings.setLanguage(itemData(index).toString().toStdString());
     });
+}
+
+void PickLanguage::showPopup() {
+    // The list is made at its first opening, not with the picker: the first frame shows only
+    // the field. A window of its own, it does not take the picker's font by itself.
+    view()->setFont(font());
+    QComboBox::showPopup();
 }
 
 void PickLanguage::_select(const std::string& languageCode) {

@@ -15,6 +15,8 @@ public:
 
     explicit PickLanguage(SettingsCubit& settings, QWidget* parent = nullptr);
 
+    void showPopup() override;
+
 private:
     void _select(const std::string& languageCode);
 };
