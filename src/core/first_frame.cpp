@@ -13,6 +13,9 @@ namespace {
 struct Waiting {
     bool awaited = false;
     bool reported = false;
+    bool limited = false;
+    int expected = 0;  // which expect a limit belongs to
+    std::chrono::milliseconds atMost = FirstFrame::kLongestWait;
     std::vector<std::function<void()>> work;
 };
 
@@ -23,7 +26,12 @@ Waiting& waiting() {
 
 }  // namespace
 
-void FirstFrame::expect() { waiting().awaited = true; }
+void FirstFrame::expect(std::chrono::milliseconds atMost) {
+    auto& state = waiting();
+    state.awaited = true;
+    state.atMost = atMost;
+    ++state.expected;
+}
 
 bool FirstFrame::awaited() { return waiting().awaited; }
 
@@ -37,6 +45,7 @@ void FirstFrame::shown() {
         auto& state = waiting();
         state.awaited = false;
         state.reported = false;
+        state.limited = false;
         for (const auto& step : std::exchange(state.work, {})) runGuarded(step);
     });
 }
@@ -45,6 +54,14 @@ void FirstFrame::after(std::function<void()> work) {
     auto& state = waiting();
     if (state.awaited) {
         state.work.push_back(std::move(work));
+        // Armed here rather than at `expect`, which comes before the application object.
+        if (!state.limited && QCoreApplication::instance() != nullptr) {
+            state.limited = true;
+            QTimer::singleShot(state.atMost, QCoreApplication::instance(),
+                               [expected = state.expected] {
+                                   if (waiting().expected == expected) shown();
+                               });
+        }
         return;
     }
     work();

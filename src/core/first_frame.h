@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace talvora {
@@ -8,10 +9,14 @@ namespace talvora {
 // program's start announces the frame (`expect`); the window reports it painted, or the start
 // reports that no frame comes (a window that starts hidden, a failed start), with `shown`. Work
 // queued meanwhile then runs in a later turn of the loop, in order; without an awaited frame it
-// runs at once. Loop thread only.
+// runs at once. A frame not painted within `atMost` of the first work queued counts as shown:
+// the global keys and the tray wait for it, and must not wait for a window the desktop never
+// paints. Loop thread only.
 class FirstFrame {
 public:
-    static void expect();
+    static constexpr std::chrono::milliseconds kLongestWait{5000};
+
+    static void expect(std::chrono::milliseconds atMost = kLongestWait);
     static void shown();
     static void after(std::function<void()> work);
     static bool awaited();

@@ -37,5 +37,16 @@ TEST(FirstFrame, WorkWaitsForTheAwaitedFrameThenRunsInOrderOutsideTheReport) {
     EXPECT_EQ(ran.size(), 3u);
 }
 
+// The keys and the tray wait for the frame; a window the desktop never paints must not keep
+// them away for good.
+TEST(FirstFrame, AFrameThatNeverComesCountsAsShownAfterTheLongestWait) {
+    bool ran = false;
+    FirstFrame::expect(std::chrono::milliseconds(20));
+    FirstFrame::after([&] { ran = true; });
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(test::spinUntil([&] { return ran; }));
+    EXPECT_FALSE(FirstFrame::awaited());
+}
+
 }  // namespace
 }  // namespace talvora
