@@ -4,9 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <thread>
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -16,45 +14,53 @@
 
 namespace {
 
-// An X server of the tests' own on a display nobody uses, gone when the tests end.
+// An X server of the tests' own, gone when the tests end. Xvfb picks a free display itself
+// and reports it once it listens: test processes start side by side, and a number chosen here
+// could be taken by another one between the check and the start.
 class Xvfb {
 public:
     Xvfb() {
-        for (int display = 57; display < 90 && _pid <= 0; ++display) _tryDisplay(display);
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        if (pid < 0) {
+            close(ready[0]);
+            return;
+        }
+        _pid = pid;
+        const std::string number = _readLine(ready[0]);
+        close(ready[0]);
+        if (number.empty())
+            _stop();
+        else
+            _name = ":" + number;
     }
-    ~Xvfb() {
-        if (_pid <= 0) return;
-        kill(_pid, SIGTERM);
-        waitpid(_pid, nullptr, 0);
-    }
-    bool running() const { return _pid > 0; }
+    ~Xvfb() { _stop(); }
+    bool running() const { return !_name.empty(); }
     const std::string& name() const { return _name; }
 
 private:
-    void _tryDisplay(int display) {
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-        const std::string lock = "/tmp/.X" + std::to_string(display) + "-lock";
-        if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) return;
-        const std::string name = ":" + std::to_string(display);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid < 0) return;
-        // Up when its socket appears; gone when it could not take the display.
-        for (int waited = 0; waited < 100; ++waited) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-            if (std::filesystem::exists(socket)) {
-                _pid = pid;
-                _name = name;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+    // Blocks until Xvfb writes its display number, or gives up when it exits without one.
+    static std::string _readLine(int fd) {
+        std::string line;
+        char c = 0;
+        while (read(fd, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+    void _stop() {
+        if (_pid <= 0) return;
+        kill(_pid, SIGTERM);
+        waitpid(_pid, nullptr, 0);
+        _pid = 0;
+        _name.clear();
     }
 
     pid_t _pid = 0;
