@@ -1,7 +1,5 @@
 #include "services/api/api_service.h"
 
-#include <QNetworkReply>
-#include <QPointer>
 #include <QSslCertificate>
 #include <QUrl>
 #include <exception>
@@ -14,8 +12,10 @@
 #include "core/logger.h"
 #include "domain/common/json_field_error.h"
 #include "domain/common/json_reader.h"
-#include "services/api/origin_proxy_cache.h"
-#include "services/api/reply_finished.h"
+#include "services/api/qt_http_transport.h"
+#if TALVORA_HAS_NGHTTP2
+#include "services/api/http2_transport.h"
+#endif
 
 namespace talvora {
 
@@ -93,13 +93,12 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 
 // Where a redirect answer points, or an invalid address when it must not be followed: no
 // target, another scheme than HTTP(S), or a step down from HTTPS to HTTP.
-QUrl redirectTarget(const QNetworkReply& reply) {
-    const QByteArray location = reply.rawHeader("Location");
-    if (location.isEmpty()) return {};
-    QUrl target = reply.url().resolved(QUrl::fromEncoded(location));
+QUrl redirectTarget(const HttpAnswer& answer) {
+    if (answer.location.isEmpty()) return {};
+    QUrl target = answer.url.resolved(QUrl::fromEncoded(answer.location));
     const QString scheme = target.scheme();
     if (scheme != "http" && scheme != "https") return {};
-    if (reply.url().scheme() == "https" && scheme == "http") return {};
+    if (answer.url.scheme() == "https" && scheme == "http") return {};
     return target;
 }
 
@@ -137,13 +136,16 @@ std::optional<QSslConfiguration> withExtraAuthority(const std::string& caFile) {
     return configuration;
 }
 
-// The whole answer at once. readAll() grows its buffer in steps of 16 KB and shrinks it again,
-// which for thousands of small answers costs more than reading them.
-QByteArray readWhole(QNetworkReply& reply) {
-    QByteArray bytes = reply.read(reply.bytesAvailable());
-    // The reply buffers the whole answer before it finishes; this only guards against less.
-    if (!reply.atEnd()) bytes += reply.readAll();
-    return bytes;
+// HTTP/2 over TLS through the program's own client where the build has it: Qt's costs several
+// times the CPU a request. Everything else goes through Qt's client.
+std::unique_ptr<HttpTransport> makeTransport(std::optional<QSslConfiguration> tls,
+                                             std::chrono::milliseconds timeout) {
+    auto qt = std::make_unique<QtHttpTransport>(tls, timeout);
+#if TALVORA_HAS_NGHTTP2
+    return std::make_unique<Http2Transport>(std::move(tls), timeout, std::move(qt));
+#else
+    return qt;
+#endif
 }
 
 std::string describeCall(const QByteArray& method, const std::string& url) {
@@ -155,11 +157,8 @@ std::string describeCall(const QByteArray& method, const std::string& url) {
 ApiService::ApiService(BuildSettings settings, ServiceLocator& registry)
     : _settings(std::move(settings)),
       _interceptor(registry),
-      _network(std::make_unique<QNetworkAccessManager>()),
-      _tls(withExtraAuthority(_settings.extraCaFile)) {
-    // Owned by the client.
-    _network->setProxyFactory(new OriginProxyCache());
-}
+      _transport(makeTransport(withExtraAuthority(_settings.extraCaFile),
+                               _settings.requestTimeout)) {}
 
 ApiService::~ApiService() = default;
 
@@ -173,13 +172,11 @@ QNetworkRequest ApiService::_prepare(const Call& call) const {
 
 QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
     const std::string requestUrl = _settings.apiBaseUrl + call.path;
-    QNetworkRequest request = _prepare(call);
     const QByteArray body = call.body ? QByteArray::fromStdString(call.body->dump()) : QByteArray();
-    QByteArray method = call.method;
-    QByteArray payload = body;
-    // Lives exactly as long as this client: whether `this` may still be used after a wait.
-    QPointer<QNetworkAccessManager> network = _network.get();
-    const int timeoutMs = static_cast<int>(_settings.requestTimeout.count());
+    HttpRequest next{call.method, _prepare(call), body};
+    // Whether `this` may still be used after a wait.
+    const Lifetime::Watch client = _lifetime.watch();
+    const auto timeoutMs = _settings.requestTimeout.count();
     bool repeated = false;
 
     HttpFailure::Details details;
@@ -195,91 +192,65 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
     };
 
     for (int redirects = 0;; ++redirects) {
-        // Redirects are followed here rather than by the client, which would hand the token
-        // to whatever host the service points at.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::ManualRedirectPolicy);
-        // A service that takes the connection and then says nothing must not hold the caller.
-        request.setTransferTimeout(timeoutMs);
-        // Negotiated over TLS only; a plain address stays on HTTP/1.1.
-        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
-        if (_tls) request.setSslConfiguration(*_tls);
-        QPointer<QNetworkReply> reply =
-            method == "GET" ? network->get(request) : network->post(request, payload);
-        co_await replyFinished(reply.data());
+        const HttpRequest sent = next;
+        const HttpAnswer answer = co_await _transport->send(next);
 
-        // Only locals from here on: the client may be gone by now, and then so is the reply.
-        if (!reply) {
+        // Only locals from here on when the client is gone.
+        if (answer.aborted || client.ended()) {
             details.transportError = "request aborted";
             throw failure();
         }
-        reply->deleteLater();
-        if (network && !_http2Logged &&
-            reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool()) {
+        if (answer.http2 && !_http2Logged) {
             _http2Logged = true;
             printToLog("The service answers over HTTP/2");
         }
-
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        // A reply cut off by the time-out is closed already.
-        const QByteArray bytes = reply->isReadable() ? readWhole(*reply) : QByteArray();
-        const QNetworkReply::NetworkError error = reply->error();
-        const QString errorText = reply->errorString();
-        const QByteArray retryAfterHeader = reply->rawHeader("Retry-After").trimmed();
-        answeredFrom = reply->url();
-        if (status.isValid() && isRedirect(status.toInt()) && redirects < kMaxRedirects) {
-            const QUrl target = redirectTarget(*reply);
+        answeredFrom = answer.url;
+        const std::optional<int> status = answer.status;
+        if (status && isRedirect(*status) && redirects < kMaxRedirects) {
+            const QUrl target = redirectTarget(answer);
             if (target.isValid()) {
-                request = redirectedRequest(request, target);
-                const int code = status.toInt();
-                if (code == 303 || ((code == 301 || code == 302) && method == "POST")) {
-                    method = "GET";
-                    payload.clear();
+                next.request = redirectedRequest(sent.request, target);
+                if (*status == 303 || ((*status == 301 || *status == 302) && sent.method == "POST")) {
+                    next.method = "GET";
+                    next.body.clear();
                 }
                 continue;
             }
         }
-        if (status.isValid() && status.toInt() == 401 && !repeated) {
+        if (status == 401 && !repeated) {
             // Sent once more at most: a token refused right after its renewal stays refused.
             repeated = true;
             const bool renewed = co_await _interceptor.renewAfterRefusal(
-                call.path, request.rawHeader("Authorization"));
-            if (renewed && network) {
-                request = _prepare(call);
-                method = call.method;
-                payload = body;
+                call.path, sent.request.rawHeader("Authorization"));
+            if (renewed && !client.ended()) {
+                next = HttpRequest{call.method, _prepare(call), body};
                 answeredFrom.clear();
                 continue;
             }
         }
-        if (status.isValid()) {
-            const int code = status.toInt();
-            if (code < 200 || code > 299) {
-                details.status = code;
-                bool isSeconds = false;
-                const int retryAfter = retryAfterHeader.toInt(&isSeconds);
-                if (isSeconds && retryAfter >= 0) details.retryAfterSeconds = retryAfter;
-                details.body = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-                if (details.body.is_discarded()) details.body = nullptr;
-                throw failure();
-            }
+        if (status && (*status < 200 || *status > 299)) {
+            details.status = *status;
+            bool isSeconds = false;
+            const int retryAfter = answer.retryAfter.trimmed().toInt(&isSeconds);
+            if (isSeconds && retryAfter >= 0) details.retryAfterSeconds = retryAfter;
+            details.body = Json::parse(answer.body.begin(), answer.body.end(), nullptr, false);
+            if (details.body.is_discarded()) details.body = nullptr;
+            throw failure();
         }
-        if (!status.isValid() || error != QNetworkReply::NoError) {
-            // Nothing else aborts a reply that is still alive but the transfer time-out.
-            details.timedOut = error == QNetworkReply::OperationCanceledError ||
-                               error == QNetworkReply::TimeoutError;
+        if (!status || !answer.transportError.empty()) {
+            details.timedOut = answer.timedOut;
             details.transportError =
                 details.timedOut ? "nothing received for " + std::to_string(timeoutMs) + " ms"
-                                 : errorText.toStdString();
+                                 : answer.transportError;
             throw failure();
         }
 
-        Json answer = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-        if (answer.is_discarded()) {
+        Json parsed = Json::parse(answer.body.begin(), answer.body.end(), nullptr, false);
+        if (parsed.is_discarded()) {
             throw DecodingFailure("Unexpected answer of " + describeCall(call.method, requestUrl) +
                                   ": not JSON");
         }
-        co_return answer;
+        co_return parsed;
     }
 }
 

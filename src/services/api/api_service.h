@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QSslConfiguration>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "core/build_settings.h"
+#include "core/lifetime.h"
 #include "core/locator.h"
 #include "domain/ai/generate_message_request.h"
 #include "domain/ai/license_data.h"
@@ -20,6 +19,7 @@
 #include "domain/quick_responses/quick_response_category_data.h"
 #include "domain/quick_responses/quick_response_detailed_data.h"
 #include "services/api/authorization_interceptor.h"
+#include "services/api/http_transport.h"
 #include "services/api/response_data.h"
 
 namespace talvora {
@@ -76,10 +76,10 @@ private:
 
     BuildSettings _settings;
     AuthorizationInterceptor _interceptor;
-    std::unique_ptr<QNetworkAccessManager> _network;
-    // The system's authorities and the build's extra one; none when the build names none.
-    std::optional<QSslConfiguration> _tls;
+    std::unique_ptr<HttpTransport> _transport;
     bool _http2Logged = false;
+    // Ends first, so that requests the transport aborts as it goes never touch the client.
+    Lifetime _lifetime;
 };
 
 }  // namespace talvora
