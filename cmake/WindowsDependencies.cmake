@@ -1,5 +1,5 @@
 # What the Windows build links, from the prefix that packaging/windows/toolchain.sh fills: Qt's
-# base modules, ICU and zlib built for Windows, and the header-only pieces (QCoro's coroutine
+# base modules, ICU, zlib and nghttp2 built for Windows, and the header-only pieces (QCoro's coroutine
 # types, nlohmann's JSON) copied from Debian's packages. GoogleTest is built from Debian's
 # sources for the tests.
 if(NOT TALVORA_WINDOWS_PREFIX)
@@ -22,6 +22,15 @@ add_library(nlohmann_json::nlohmann_json ALIAS talvora_json)
 
 set(ZLIB_ROOT ${TALVORA_WINDOWS_PREFIX})
 find_package(ZLIB REQUIRED)
+# The HTTP/2 client's protocol library, linked statically.
+find_library(TALVORA_NGHTTP2_LIBRARY NAMES libnghttp2.a nghttp2 PATHS ${TALVORA_WINDOWS_PREFIX}/lib NO_DEFAULT_PATH)
+if(TALVORA_NGHTTP2_LIBRARY)
+  add_library(talvora_nghttp2 INTERFACE)
+  target_include_directories(talvora_nghttp2 SYSTEM INTERFACE ${TALVORA_WINDOWS_PREFIX}/include)
+  target_compile_definitions(talvora_nghttp2 INTERFACE NGHTTP2_STATICLIB)
+  target_link_libraries(talvora_nghttp2 INTERFACE ${TALVORA_NGHTTP2_LIBRARY} ws2_32)
+endif()
+
 set(ICU_ROOT ${TALVORA_WINDOWS_PREFIX})
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 

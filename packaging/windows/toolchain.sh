@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Windows libraries the assistant needs (zlib, ICU, Qt base) with mingw-w64 from
+# Builds the Windows libraries the assistant needs (zlib, nghttp2, ICU, Qt base) with mingw-w64 from
 # Debian's source packages, once, into a cache outside the work tree. Each library lands in a
 # folder keyed by its version and options, so a change to either rebuilds just that library.
 #   packaging/windows/toolchain.sh          build what is missing, print the prefix
@@ -14,6 +14,7 @@ MINGW=x86_64-w64-mingw32
 TOOLCHAIN=$ROOT/cmake/toolchains/mingw-w64.cmake
 
 ZLIB_VERSION=1.2.13
+NGHTTP2_VERSION=1.52.0
 ICU_VERSION=72.1
 QT_VERSION=6.4.2
 
@@ -34,11 +35,12 @@ log() { printf '==> %s\n' "$*" >&2; }
 key() { printf '%s' "$*" | sha256sum | cut -c1-12; }
 
 ZLIB_PREFIX=$CACHE/zlib-$ZLIB_VERSION-$(key "$ZLIB_VERSION static")
+NGHTTP2_PREFIX=$CACHE/nghttp2-$NGHTTP2_VERSION-$(key "$NGHTTP2_VERSION static lib-only")
 ICU_PREFIX=$CACHE/icu-$ICU_VERSION-$(key "$ICU_VERSION ${ICU_OPTIONS[*]}")
 # Our own fixes on top of Debian's, applied once to the unpacked source.
 QT_PATCHES=("$HERE"/patches/qt6-base/*.patch)
 QT_PREFIX=$CACHE/qt-$QT_VERSION-$(key "$QT_VERSION ${QT_FEATURES[*]} $(cat "${QT_PATCHES[@]}")")
-PREFIX=$CACHE/prefix-$(key "$ZLIB_PREFIX $ICU_PREFIX $QT_PREFIX")
+PREFIX=$CACHE/prefix-$(key "$ZLIB_PREFIX $NGHTTP2_PREFIX $ICU_PREFIX $QT_PREFIX")
 
 packages() {
   local wanted=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev cmake ninja-build python3 xz-utils
@@ -122,6 +124,20 @@ build_zlib() {
   touch "$ZLIB_PREFIX/.done"
 }
 
+build_nghttp2() {
+  [[ -f $NGHTTP2_PREFIX/.done ]] && return
+  log "nghttp2 $NGHTTP2_VERSION for Windows (the library only)"
+  local src work=$CACHE/work/nghttp2
+  src=$(source_of nghttp2)
+  rm -rf "$work" && mkdir -p "$work"
+  cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$NGHTTP2_PREFIX" -DENABLE_LIB_ONLY=ON -DENABLE_STATIC_LIB=ON \
+    -DENABLE_SHARED_LIB=OFF -DENABLE_DOC=OFF >"$work.log" 2>&1 || { tail -20 "$work.log"; exit 1; }
+  cmake --build "$work" -j "$JOBS" >>"$work.log" 2>&1 || { tail -20 "$work.log"; exit 1; }
+  cmake --install "$work" >>"$work.log" 2>&1 || { tail -20 "$work.log"; exit 1; }
+  touch "$NGHTTP2_PREFIX/.done"
+}
+
 build_icu() {
   [[ -f $ICU_PREFIX/.done ]] && return
   log "ICU $ICU_VERSION for Windows (a host build first, for its data tools)"
@@ -158,7 +174,7 @@ build_qt() {
 assemble() {
   [[ -f $PREFIX/.done ]] && return
   rm -rf "$PREFIX" && mkdir -p "$PREFIX/include"
-  for p in "$ZLIB_PREFIX" "$ICU_PREFIX" "$QT_PREFIX"; do
+  for p in "$ZLIB_PREFIX" "$NGHTTP2_PREFIX" "$ICU_PREFIX" "$QT_PREFIX"; do
     cp -a "$p"/. "$PREFIX"/
   done
   cp -a /usr/include/qcoro6 "$PREFIX/include/"
@@ -175,6 +191,7 @@ fi
 packages
 mkdir -p "$CACHE"
 build_zlib
+build_nghttp2
 build_icu
 build_qt
 assemble
