@@ -130,9 +130,11 @@ build_nghttp2() {
   local src work=$CACHE/work/nghttp2
   src=$(source_of nghttp2)
   rm -rf "$work" && mkdir -p "$work"
+  # mingw has both clocks, and with both found the source asks for a helper it only defines
+  # without clock_gettime: Windows' own tick count is taken.
   cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$NGHTTP2_PREFIX" -DENABLE_LIB_ONLY=ON -DENABLE_STATIC_LIB=ON \
-    -DENABLE_SHARED_LIB=OFF -DENABLE_DOC=OFF >"$work.log" 2>&1 || { tail -20 "$work.log"; exit 1; }
+    -DENABLE_SHARED_LIB=OFF -DENABLE_DOC=OFF -DHAVE_CLOCK_GETTIME=OFF >"$work.log" 2>&1 || { tail -20 "$work.log"; exit 1; }
   cmake --build "$work" -j "$JOBS" >>"$work.log" 2>&1 || { tail -20 "$work.log"; exit 1; }
   cmake --install "$work" >>"$work.log" 2>&1 || { tail -20 "$work.log"; exit 1; }
   touch "$NGHTTP2_PREFIX/.done"
