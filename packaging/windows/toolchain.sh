@@ -32,6 +32,13 @@ ICU_OPTIONS=(--enable-shared --disable-static --disable-tests --disable-samples 
   --disable-tools --disable-layoutex --with-data-packaging=library)
 
 log() { printf '==> %s\n' "$*" >&2; }
+# step LOG COMMAND...: one command of a library's build, its output added to LOG; on failure the
+# end of LOG is shown and the build stops.
+step() {
+  local out=$1
+  shift
+  "$@" >>"$out" 2>&1 || { tail -20 "$out"; exit 1; }
+}
 key() { printf '%s' "$*" | sha256sum | cut -c1-12; }
 
 ZLIB_PREFIX=$CACHE/zlib-$ZLIB_VERSION-$(key "$ZLIB_VERSION static")
@@ -113,11 +120,11 @@ build_zlib() {
   log "zlib $ZLIB_VERSION for Windows"
   local src work=$CACHE/work/zlib
   src=$(source_of zlib)
-  rm -rf "$work" && mkdir -p "$work"
+  rm -rf "$work" "$work.log" && mkdir -p "$work"
   # Static only: Debian's source leaves out the Windows resource file the DLL needs.
-  cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
-    >"$work.log" 2>&1 || { tail -20 "$work.log"; exit 1; }
-  cmake --build "$work" --target zlibstatic -j "$JOBS" >>"$work.log" 2>&1 || { tail -20 "$work.log"; exit 1; }
+  step "$work.log" cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release
+  step "$work.log" cmake --build "$work" --target zlibstatic -j "$JOBS"
   mkdir -p "$ZLIB_PREFIX/include" "$ZLIB_PREFIX/lib"
   cp "$src/zlib.h" "$work/zconf.h" "$ZLIB_PREFIX/include/"
   cp "$work/libzlibstatic.a" "$ZLIB_PREFIX/lib/libz.a"
@@ -129,14 +136,14 @@ build_nghttp2() {
   log "nghttp2 $NGHTTP2_VERSION for Windows (the library only)"
   local src work=$CACHE/work/nghttp2
   src=$(source_of nghttp2)
-  rm -rf "$work" && mkdir -p "$work"
+  rm -rf "$work" "$work.log" && mkdir -p "$work"
   # mingw has both clocks, and with both found the source asks for a helper it only defines
   # without clock_gettime: Windows' own tick count is taken.
-  cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$NGHTTP2_PREFIX" -DENABLE_LIB_ONLY=ON -DENABLE_STATIC_LIB=ON \
-    -DENABLE_SHARED_LIB=OFF -DENABLE_DOC=OFF -DHAVE_CLOCK_GETTIME=OFF >"$work.log" 2>&1 || { tail -20 "$work.log"; exit 1; }
-  cmake --build "$work" -j "$JOBS" >>"$work.log" 2>&1 || { tail -20 "$work.log"; exit 1; }
-  cmake --install "$work" >>"$work.log" 2>&1 || { tail -20 "$work.log"; exit 1; }
+  step "$work.log" cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$NGHTTP2_PREFIX" -DENABLE_LIB_ONLY=ON \
+    -DENABLE_STATIC_LIB=ON -DENABLE_SHARED_LIB=OFF -DENABLE_DOC=OFF -DHAVE_CLOCK_GETTIME=OFF
+  step "$work.log" cmake --build "$work" -j "$JOBS"
+  step "$work.log" cmake --install "$work"
   touch "$NGHTTP2_PREFIX/.done"
 }
 

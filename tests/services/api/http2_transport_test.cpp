@@ -27,6 +27,18 @@ std::string item(const QByteArray& id) {
            R"(, "name": "n", "sort": 1, "text": "t"}})";
 }
 
+// The failure a call ends with; a call that succeeds fails the test.
+template <typename T>
+HttpFailure failureOf(QCoro::Task<T> call) {
+    try {
+        test::await(std::move(call));
+    } catch (const HttpFailure& failure) {
+        return failure;
+    }
+    ADD_FAILURE() << "no failure";
+    return HttpFailure({});
+}
+
 // The service behind a TLS front (nghttpx) that speaks HTTP/2, trusted through the build
 // setting only; the loopback peer behind it sees each request as the front passes it on.
 class Http2TransportTest : public ::testing::Test {
@@ -84,13 +96,9 @@ TEST_F(Http2TransportTest, RequestsAndAnswersCrossWholeOverHttp2) {
     LogCapture log;
 
     // A request body arrives whole, and an error status comes back with its body.
-    try {
-        test::await(api.login(AuthRequest::forSignIn("a@b.c", "hunter2")));
-        FAIL() << "no failure";
-    } catch (const HttpFailure& failure) {
-        EXPECT_EQ(failure.details().status, 401);
-        EXPECT_EQ(failure.details().body["error"]["message"], "Invalid credentials");
-    }
+    const HttpFailure refused = failureOf(api.login(AuthRequest::forSignIn("a@b.c", "hunter2")));
+    EXPECT_EQ(refused.details().status, 401);
+    EXPECT_EQ(refused.details().body["error"]["message"], "Invalid credentials");
     const auto signIn = _peer.last();
     EXPECT_EQ(signIn.method, "POST");
     EXPECT_EQ(nlohmann::json::parse(signIn.body.toStdString())["email"], "a@b.c");
@@ -103,13 +111,9 @@ TEST_F(Http2TransportTest, RequestsAndAnswersCrossWholeOverHttp2) {
     EXPECT_EQ(_peer.last().header("Cookie"), "node=b7");
 
     // Retry-After reaches the failure.
-    try {
-        test::await(api.getLicenses());
-        FAIL() << "no failure";
-    } catch (const HttpFailure& failure) {
-        EXPECT_EQ(failure.details().status, 503);
-        EXPECT_EQ(failure.details().retryAfterSeconds, 7);
-    }
+    const HttpFailure busy = failureOf(api.getLicenses());
+    EXPECT_EQ(busy.details().status, 503);
+    EXPECT_EQ(busy.details().retryAfterSeconds, 7);
     EXPECT_TRUE(log.contains(kHttp2Line));
     EXPECT_FALSE(log.contains("hunter2"));
 }
@@ -141,13 +145,9 @@ TEST_F(Http2TransportTest, ASilentRequestTimesOutWhileTheOthersAreAnswered) {
     ApiService api(_settings(std::chrono::milliseconds(400)), _registry);
     auto silent = api.getQuickResponseDetailed(3, 13);
     EXPECT_EQ(test::await(api.getQuickResponseDetailed(3, 12)).data.id(), 12);
-    try {
-        test::await(std::move(silent));
-        FAIL() << "no failure";
-    } catch (const HttpFailure& failure) {
-        EXPECT_FALSE(failure.hasResponse());
-        EXPECT_TRUE(failure.timedOut());
-    }
+    const HttpFailure timedOut = failureOf(std::move(silent));
+    EXPECT_FALSE(timedOut.hasResponse());
+    EXPECT_TRUE(timedOut.timedOut());
     EXPECT_EQ(test::await(api.getQuickResponseDetailed(3, 14)).data.id(), 14);
 }
 
@@ -164,25 +164,16 @@ TEST_F(Http2TransportTest, ALostConnectionOrAClientThatGoesEndsTheRequest) {
         auto waiting = api.getQuickResponseLists();
         ASSERT_TRUE(test::spinUntil([&] { return !_peer.requests().empty(); }, 5000));
         _front.reset();
-        try {
-            test::await(std::move(waiting));
-            FAIL() << "no failure";
-        } catch (const HttpFailure& failure) {
-            EXPECT_FALSE(failure.hasResponse());
-            EXPECT_FALSE(failure.timedOut());
-        }
+        const HttpFailure lost = failureOf(std::move(waiting));
+        EXPECT_FALSE(lost.hasResponse());
+        EXPECT_FALSE(lost.timedOut());
     }
     _startFront(true);
     auto api = std::make_unique<ApiService>(_settings(), _registry);
     auto waiting = api->getQuickResponseLists();
     ASSERT_TRUE(test::spinUntil([&] { return _peer.requests().size() == 2; }, 5000));
     api.reset();
-    try {
-        test::await(std::move(waiting));
-        FAIL() << "no failure";
-    } catch (const HttpFailure& failure) {
-        EXPECT_EQ(failure.details().transportError, "request aborted");
-    }
+    EXPECT_EQ(failureOf(std::move(waiting)).details().transportError, "request aborted");
 }
 
 // A TLS front that offers only HTTP/1.1 is served over it, request after request.
