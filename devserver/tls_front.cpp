@@ -125,7 +125,8 @@ bool TlsFront::_ensureCertificate(const QString& folder) {
     return true;
 }
 
-bool TlsFront::start(const QString& folder, quint16 port, quint16 backendPort, bool http2) {
+bool TlsFront::start(const QString& folder, quint16 port, quint16 backendPort,
+                     const QStringList& options) {
     const QString program = proxyProgram();
     if (program.isEmpty()) {
         _error = "nghttpx is not installed (Debian package nghttp2-proxy)";
@@ -148,7 +149,7 @@ bool TlsFront::start(const QString& folder, quint16 port, quint16 backendPort, b
     QStringList arguments{"--conf=/dev/null", QStringLiteral("--frontend=127.0.0.1,%1").arg(_port),
                           QStringLiteral("--backend=127.0.0.1,%1;;proto=http/1.1").arg(backendPort),
                           "--single-process", "--workers=1", "--no-ocsp", "--log-level=WARN"};
-    if (!http2) arguments << "--npn-list=http/1.1";
+    arguments << options;
     _proxy->start(program, arguments << dir.filePath("server.key") << dir.filePath("server.pem"));
     if (!_proxy->waitForStarted(kStartTimeoutMs)) {
         _error = "nghttpx did not start: " + _proxy->errorString();

@@ -18,9 +18,10 @@ public:
 
     // Makes the certificate in `folder` when it has none (or an expiring one), then starts the
     // proxy on `port` (0 picks a free one) for the plain API on `backendPort` and waits until it
-    // accepts connections. False with error() set when any of that failed. Without `http2` the
-    // proxy offers only HTTP/1.1, as some services' fronts do.
-    bool start(const QString& folder, quint16 port, quint16 backendPort, bool http2 = true);
+    // accepts connections. False with error() set when any of that failed. `options` are added
+    // to the proxy's own (tests use them to limit streams or offer HTTP/1.1 only).
+    bool start(const QString& folder, quint16 port, quint16 backendPort,
+               const QStringList& options = {});
 
     quint16 port() const { return _port; }
     // The authority that signed the server's certificate: what a client must trust.

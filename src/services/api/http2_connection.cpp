@@ -5,6 +5,7 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QPointer>
+#include <QUrl>
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -55,6 +56,14 @@ nghttp2_nv header(std::string_view name, std::string_view value) {
             value.size(), NGHTTP2_NV_FLAG_NONE};
 }
 
+// The host in its ASCII form, an IPv6 address in brackets, the port when not the default.
+QByteArray authorityOf(const QString& host, int port) {
+    QByteArray authority = QUrl::toAce(host);
+    if (authority.contains(':')) authority = '[' + authority + ']';
+    if (port != 443) authority += ':' + QByteArray::number(port);
+    return authority;
+}
+
 std::string_view view(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
@@ -71,6 +80,7 @@ public:
         nghttp2_session_callbacks_set_on_data_chunk_recv_callback(callbacks, &onData);
         nghttp2_session_callbacks_set_on_stream_close_callback(callbacks, &onClose);
         nghttp2_session_callbacks_set_on_frame_recv_callback(callbacks, &onFrame);
+        nghttp2_session_callbacks_set_on_frame_not_send_callback(callbacks, &onNotSent);
         return callbacks;
     }
 
@@ -158,6 +168,18 @@ private:
         return 0;
     }
 
+    // A request still queued for a free stream when the service said GOAWAY never goes out,
+    // and its stream never closes: it is taken elsewhere.
+    static int onNotSent(nghttp2_session*, const nghttp2_frame* frame, int, void* user) {
+        if (frame->hd.type != NGHTTP2_HEADERS) return 0;
+        auto* connection = static_cast<Http2Connection*>(user);
+        const auto found = connection->_streams.find(frame->hd.stream_id);
+        if (found == connection->_streams.end()) return 0;
+        if (found->second.waiter) connection->_finish(found->second, Ending::Refused);
+        connection->_streams.erase(found);
+        return 0;
+    }
+
     static int onFrame(nghttp2_session*, const nghttp2_frame* frame, void* user) {
         if (frame->hd.type == NGHTTP2_GOAWAY) static_cast<Http2Connection*>(user)->_goingAway = true;
         return 0;
@@ -167,7 +189,7 @@ private:
 Http2Connection::Http2Connection(const QString& host, int port, QSslConfiguration tls,
                                  std::chrono::milliseconds timeout, QNetworkCookieJar& cookies)
     : _host(host),
-      _authority((port == 443 ? host : host + ':' + QString::number(port)).toUtf8()),
+      _authority(authorityOf(host, port)),
       _timeout(timeout),
       _cookies(cookies) {
     nghttp2_session_callbacks* callbacks = Callbacks::make();

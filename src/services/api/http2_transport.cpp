@@ -2,8 +2,15 @@
 
 #include <QUrl>
 #include <algorithm>
+#include <string>
 
 namespace talvora {
+
+namespace {
+
+constexpr int kAttempts = 10;
+
+}  // namespace
 
 Http2Transport::Http2Transport(std::optional<QSslConfiguration> tls,
                                std::chrono::milliseconds timeout,
@@ -35,10 +42,12 @@ QCoro::Task<HttpAnswer> Http2Transport::send(HttpRequest request) {
             _http1.insert(origin);
             co_return co_await _others->send(std::move(request));
         case Http2Connection::Ending::Refused:
-            // Once on a fresh connection; a service that refuses again is failing.
-            if (attempt < 2) continue;
+            // Again on a fresh connection. A service that ends each connection after so many
+            // requests refuses those still queued; one that takes none at all is failing.
+            if (attempt < kAttempts) continue;
             outcome.answer.url = url;
-            outcome.answer.transportError = "The service refused the request twice";
+            outcome.answer.transportError =
+                "The service refused the request " + std::to_string(kAttempts) + " times";
             co_return std::move(outcome.answer);
         }
     }

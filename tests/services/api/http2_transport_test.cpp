@@ -51,13 +51,13 @@ protected:
             GTEST_SKIP() << "nghttpx is not installed (Debian package nghttp2-proxy)";
         _holder = std::make_shared<test::TokenHolder>();
         _registry.registerSingleton<IAuthorizationRepository>([this] { return _holder; });
-        _startFront(true);
+        _startFront();
     }
 
-    void _startFront(bool http2) {
+    void _startFront(const QStringList& options = {}) {
         _front = std::make_unique<devserver::TlsFront>();
         const QUrl peer(QString::fromStdString(_peer.baseUrl()));
-        ASSERT_TRUE(_front->start(_certificates->path(), 0, static_cast<quint16>(peer.port()), http2))
+        ASSERT_TRUE(_front->start(_certificates->path(), 0, static_cast<quint16>(peer.port()), options))
             << _front->error().toStdString();
     }
 
@@ -132,6 +132,21 @@ TEST_F(Http2TransportTest, ManyRequestsAtOnceEachGetTheirOwnAnswer) {
     EXPECT_EQ(_peer.requests().size(), static_cast<std::size_t>(kCalls));
 }
 
+// A service that ends each connection after 40 requests (GOAWAY) with 10 streams at a time: what
+// it did not take, queued or refused, goes again on the next connection.
+TEST_F(Http2TransportTest, RequestsAConnectionNoLongerTakesGoOnTheNext) {
+    _startFront({"--frontend-max-requests=40", "--frontend-http2-max-concurrent-streams=10"});
+    _peer.setHandler([](const LoopbackHttpPeer::Request& request) {
+        return LoopbackHttpPeer::json(200, item(request.path.split('/').last()));
+    });
+    ApiService api(_settings(), _registry);
+    std::vector<QCoro::Task<ResponseData<QuickResponseDetailedData>>> calls;
+    constexpr int kCalls = 150;
+    for (int id = 1; id <= kCalls; ++id) calls.push_back(api.getQuickResponseDetailed(3, id));
+    for (int id = 1; id <= kCalls; ++id)
+        EXPECT_EQ(test::await(std::move(calls[id - 1])).data.id(), id);
+}
+
 // A stream that hears nothing times out alone; the others on the connection carry on.
 TEST_F(Http2TransportTest, ASilentRequestTimesOutWhileTheOthersAreAnswered) {
     _peer.setHandler([](const LoopbackHttpPeer::Request& request) {
@@ -168,7 +183,7 @@ TEST_F(Http2TransportTest, ALostConnectionOrAClientThatGoesEndsTheRequest) {
         EXPECT_FALSE(lost.hasResponse());
         EXPECT_FALSE(lost.timedOut());
     }
-    _startFront(true);
+    _startFront();
     auto api = std::make_unique<ApiService>(_settings(), _registry);
     auto waiting = api->getQuickResponseLists();
     ASSERT_TRUE(test::spinUntil([&] { return _peer.requests().size() == 2; }, 5000));
@@ -178,7 +193,7 @@ TEST_F(Http2TransportTest, ALostConnectionOrAClientThatGoesEndsTheRequest) {
 
 // A TLS front that offers only HTTP/1.1 is served over it, request after request.
 TEST_F(Http2TransportTest, AServiceWithoutHttp2IsServedOverHttp1) {
-    _startFront(false);
+    _startFront({"--npn-list=http/1.1"});
     _peer.setHandler([](const LoopbackHttpPeer::Request& request) {
         return LoopbackHttpPeer::json(200, item(request.path.split('/').last()));
     });
