@@ -6,29 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "app/recording_tray.h"
 #include "app/settings/settings_cubit.h"
 #include "core/failure_handler.h"
 #include "platform/desktop/fakes/fake_autostart.h"
-#include "services/desktop/system_tray/i_system_tray.h"
 #include "store/box/box_store.h"
 #include "test_support.h"
 
 namespace talvora {
 namespace {
 
-class RecordingTray final : public ISystemTray {
-public:
-    std::vector<std::string> calls;
-
-    QCoro::Task<void> init(const std::string& languageCode) override {
-        calls.push_back("init " + languageCode);
-        co_return;
-    }
-    QCoro::Task<void> updateMenu(const std::string& languageCode) override {
-        calls.push_back("updateMenu " + languageCode);
-        co_return;
-    }
-};
+using test::RecordingTray;
 
 // A settings box in a temporary folder, opened the way start-up opens it.
 class SettingsCubitTest : public ::testing::Test {

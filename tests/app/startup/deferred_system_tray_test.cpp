@@ -5,26 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/recording_tray.h"
 #include "core/first_frame.h"
 #include "test_support.h"
 
 namespace talvora {
 namespace {
 
+using test::RecordingTray;
 using Calls = std::vector<std::string>;
-
-class RecordingTray final : public ISystemTray {
-public:
-    QCoro::Task<void> init(const std::string& languageCode) override {
-        calls.push_back("init " + languageCode);
-        co_return;
-    }
-    QCoro::Task<void> updateMenu(const std::string& languageCode) override {
-        calls.push_back("menu " + languageCode);
-        co_return;
-    }
-    Calls calls;
-};
 
 TEST(DeferredSystemTray, SetsTheTrayUpAfterTheFirstFrameInTheLanguageChosenLast) {
     auto tray = std::make_shared<RecordingTray>();
@@ -39,7 +28,7 @@ TEST(DeferredSystemTray, SetsTheTrayUpAfterTheFirstFrameInTheLanguageChosenLast)
     test::drainEvents();
     EXPECT_EQ(tray->calls, Calls{"init ru"});
     test::await(deferred->updateMenu("pt"));
-    EXPECT_EQ(tray->calls, (Calls{"init ru", "menu pt"}));
+    EXPECT_EQ(tray->calls, (Calls{"init ru", "updateMenu pt"}));
 }
 
 TEST(DeferredSystemTray, PassesStraightOnWithoutAnAwaitedFrame) {
@@ -47,7 +36,7 @@ TEST(DeferredSystemTray, PassesStraightOnWithoutAnAwaitedFrame) {
     DeferredSystemTray deferred(tray);
     test::await(deferred.init("pt"));
     test::await(deferred.updateMenu("en"));
-    EXPECT_EQ(tray->calls, (Calls{"init pt", "menu en"}));
+    EXPECT_EQ(tray->calls, (Calls{"init pt", "updateMenu en"}));
 }
 
 }  // namespace
