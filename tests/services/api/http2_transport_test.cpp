@@ -27,6 +27,19 @@ std::string item(const QByteArray& id) {
            R"(, "name": "n", "sort": 1, "text": "t"}})";
 }
 
+// Answers a details request with the item its path names.
+LoopbackHttpPeer::Response itemOfPath(const LoopbackHttpPeer::Request& request) {
+    return LoopbackHttpPeer::json(200, item(request.path.split('/').last()));
+}
+
+// Asks for items 1 to `count` all at once; each answer must carry the id asked for.
+void expectEachAnsweredWithItsOwn(ApiService& api, int count) {
+    std::vector<QCoro::Task<ResponseData<QuickResponseDetailedData>>> calls;
+    for (int id = 1; id <= count; ++id) calls.push_back(api.getQuickResponseDetailed(3, id));
+    for (int id = 1; id <= count; ++id)
+        EXPECT_EQ(test::await(std::move(calls[id - 1])).data.id(), id);
+}
+
 // The failure a call ends with; a call that succeeds fails the test.
 template <typename T>
 HttpFailure failureOf(QCoro::Task<T> call) {
@@ -120,31 +133,19 @@ TEST_F(Http2TransportTest, RequestsAndAnswersCrossWholeOverHttp2) {
 
 // More requests at once than the service's 100 streams: each answer reaches its own caller.
 TEST_F(Http2TransportTest, ManyRequestsAtOnceEachGetTheirOwnAnswer) {
-    _peer.setHandler([](const LoopbackHttpPeer::Request& request) {
-        return LoopbackHttpPeer::json(200, item(request.path.split('/').last()));
-    });
+    _peer.setHandler(itemOfPath);
     ApiService api(_settings(), _registry);
-    std::vector<QCoro::Task<ResponseData<QuickResponseDetailedData>>> calls;
-    constexpr int kCalls = 250;
-    for (int id = 1; id <= kCalls; ++id) calls.push_back(api.getQuickResponseDetailed(3, id));
-    for (int id = 1; id <= kCalls; ++id)
-        EXPECT_EQ(test::await(std::move(calls[id - 1])).data.id(), id);
-    EXPECT_EQ(_peer.requests().size(), static_cast<std::size_t>(kCalls));
+    expectEachAnsweredWithItsOwn(api, 250);
+    EXPECT_EQ(_peer.requests().size(), 250u);
 }
 
 // A service that ends each connection after 40 requests (GOAWAY) with 10 streams at a time: what
 // it did not take, queued or refused, goes again on the next connection.
 TEST_F(Http2TransportTest, RequestsAConnectionNoLongerTakesGoOnTheNext) {
     _startFront({"--frontend-max-requests=40", "--frontend-http2-max-concurrent-streams=10"});
-    _peer.setHandler([](const LoopbackHttpPeer::Request& request) {
-        return LoopbackHttpPeer::json(200, item(request.path.split('/').last()));
-    });
+    _peer.setHandler(itemOfPath);
     ApiService api(_settings(), _registry);
-    std::vector<QCoro::Task<ResponseData<QuickResponseDetailedData>>> calls;
-    constexpr int kCalls = 150;
-    for (int id = 1; id <= kCalls; ++id) calls.push_back(api.getQuickResponseDetailed(3, id));
-    for (int id = 1; id <= kCalls; ++id)
-        EXPECT_EQ(test::await(std::move(calls[id - 1])).data.id(), id);
+    expectEachAnsweredWithItsOwn(api, 150);
 }
 
 // A stream that hears nothing times out alone; the others on the connection carry on.
@@ -155,7 +156,7 @@ TEST_F(Http2TransportTest, ASilentRequestTimesOutWhileTheOthersAreAnswered) {
             silent.hang = true;
             return silent;
         }
-        return LoopbackHttpPeer::json(200, item(request.path.split('/').last()));
+        return itemOfPath(request);
     });
     ApiService api(_settings(std::chrono::milliseconds(400)), _registry);
     auto silent = api.getQuickResponseDetailed(3, 13);
@@ -194,9 +195,7 @@ TEST_F(Http2TransportTest, ALostConnectionOrAClientThatGoesEndsTheRequest) {
 // A TLS front that offers only HTTP/1.1 is served over it, request after request.
 TEST_F(Http2TransportTest, AServiceWithoutHttp2IsServedOverHttp1) {
     _startFront({"--npn-list=http/1.1"});
-    _peer.setHandler([](const LoopbackHttpPeer::Request& request) {
-        return LoopbackHttpPeer::json(200, item(request.path.split('/').last()));
-    });
+    _peer.setHandler(itemOfPath);
     ApiService api(_settings(), _registry);
     LogCapture log;
     for (int id : {5, 6}) EXPECT_EQ(test::await(api.getQuickResponseDetailed(3, id)).data.id(), id);
