@@ -192,8 +192,9 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
     };
 
     for (int redirects = 0;; ++redirects) {
-        const HttpRequest sent = next;
-        const HttpAnswer answer = co_await _transport->send(next);
+        // The next request, when there is one, is made from this one.
+        const HttpRequest sent = std::move(next);
+        const HttpAnswer answer = co_await _transport->send(sent);
 
         // Only locals from here on when the client is gone.
         if (answer.aborted || client.ended()) {
@@ -209,7 +210,7 @@ QCoro::Task<nlohmann::json> ApiService::_send(Call call) {
         if (status && isRedirect(*status) && redirects < kMaxRedirects) {
             const QUrl target = redirectTarget(answer);
             if (target.isValid()) {
-                next.request = redirectedRequest(sent.request, target);
+                next = HttpRequest{sent.method, redirectedRequest(sent.request, target), sent.body};
                 if (*status == 303 || ((*status == 301 || *status == 302) && sent.method == "POST")) {
                     next.method = "GET";
                     next.body.clear();

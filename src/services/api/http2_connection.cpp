@@ -14,10 +14,20 @@
 
 namespace talvora {
 
+// The caller's side of a request, in its coroutine frame; awaited until the stream ends.
 struct Http2Connection::Waiter {
     Outcome outcome;
     std::coroutine_handle<> handle;
     bool done = false;
+
+    // What the caller awaits: a handle on the waiter, which the coroutine's promise may copy.
+    struct Ended {
+        Waiter& waiter;
+        bool await_ready() const noexcept { return waiter.done; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { waiter.handle = waiting; }
+        Outcome await_resume() const { return std::move(waiter.outcome); }
+    };
+    Ended ended() { return {*this}; }
 };
 
 namespace {
@@ -26,21 +36,9 @@ namespace {
 constexpr std::int32_t kStreamWindow = 1 << 20;
 constexpr std::int32_t kConnectionWindow = 16 << 20;
 
-struct WaitFor {
-    Http2Connection::Outcome* outcome;
-    bool* done;
-    std::coroutine_handle<>* handle;
-
-    bool await_ready() const noexcept { return *done; }
-    void await_suspend(std::coroutine_handle<> waiting) noexcept { *handle = waiting; }
-    Http2Connection::Outcome await_resume() const { return std::move(*outcome); }
-};
-
 std::string_view view(const std::uint8_t* data, std::size_t length) {
     return {reinterpret_cast<const char*>(data), length};
 }
-
-bool is(std::string_view name, std::string_view expected) { return name == expected; }
 
 // Headers that belong to a single HTTP/1.1 connection and must not appear in HTTP/2.
 bool connectionSpecific(const QByteArray& lowerName) {
@@ -118,16 +116,16 @@ private:
         const std::string_view key = view(name, nameLength);
         const QByteArray text(reinterpret_cast<const char*>(value),
                               static_cast<qsizetype>(valueLength));
-        if (is(key, ":status")) {
+        if (key == ":status") {
             bool number = false;
             const int status = text.toInt(&number);
             // Informational answers (1xx) come before the real one.
             if (number && status >= 200) stream->answer.status = status;
-        } else if (is(key, "location")) {
+        } else if (key == "location") {
             stream->answer.location = text;
-        } else if (is(key, "retry-after")) {
+        } else if (key == "retry-after") {
             stream->answer.retryAfter = text;
-        } else if (is(key, "set-cookie")) {
+        } else if (key == "set-cookie") {
             stream->setCookies.push_back(text);
         }
         return 0;
@@ -188,8 +186,7 @@ private:
 
 Http2Connection::Http2Connection(const QString& host, int port, QSslConfiguration tls,
                                  std::chrono::milliseconds timeout, QNetworkCookieJar& cookies)
-    : _host(host),
-      _authority(authorityOf(host, port)),
+    : _authority(authorityOf(host, port)),
       _timeout(timeout),
       _cookies(cookies) {
     nghttp2_session_callbacks* callbacks = Callbacks::make();
@@ -236,7 +233,7 @@ Http2Connection::~Http2Connection() {
 QCoro::Task<Http2Connection::Outcome> Http2Connection::send(HttpRequest request) {
     Waiter waiter;
     _submit(request, waiter);
-    co_return co_await WaitFor{&waiter.outcome, &waiter.done, &waiter.handle};
+    co_return co_await waiter.ended();
 }
 
 void Http2Connection::_submit(const HttpRequest& request, Waiter& waiter) {

@@ -79,7 +79,6 @@ private:
     void _armTimer();
     void _resumeReady();
 
-    QString _host;
     QByteArray _authority;
     QSslSocket _socket;
     QTimer _timer;
