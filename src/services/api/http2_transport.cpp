@@ -15,9 +15,7 @@ constexpr int kAttempts = 10;
 Http2Transport::Http2Transport(std::optional<QSslConfiguration> tls,
                                std::chrono::milliseconds timeout,
                                std::unique_ptr<QtHttpTransport> others)
-    : _others(std::move(others)),
-      _tls(tls ? std::move(*tls) : QSslConfiguration::defaultConfiguration()),
-      _timeout(timeout) {}
+    : _others(std::move(others)), _tls(std::move(tls)), _timeout(timeout) {}
 
 Http2Transport::~Http2Transport() = default;
 
@@ -62,9 +60,14 @@ Http2Connection& Http2Transport::_connectionTo(const Origin& origin) {
                                      [&](const auto& entry) { return entry.first == origin; });
     if (newest != _connections.rend() && newest->second->open()) return *newest->second;
     auto& made = _connections.emplace_back(
-        origin, std::make_unique<Http2Connection>(origin.first, origin.second, _tls, _timeout,
-                                                  _others->cookies()));
+        origin, std::make_unique<Http2Connection>(origin.first, origin.second, _tlsConfiguration(),
+                                                  _timeout, _others->cookies()));
     return *made.second;
+}
+
+const QSslConfiguration& Http2Transport::_tlsConfiguration() {
+    if (!_tls) _tls = QSslConfiguration::defaultConfiguration();
+    return *_tls;
 }
 
 }  // namespace talvora

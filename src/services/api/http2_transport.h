@@ -30,9 +30,12 @@ public:
 private:
     using Origin = std::pair<QString, int>;
     Http2Connection& _connectionTo(const Origin& origin);
+    const QSslConfiguration& _tlsConfiguration();
 
     std::unique_ptr<QtHttpTransport> _others;
-    QSslConfiguration _tls;
+    // Resolved at the first connection: the system's default loads the TLS library, which has
+    // no place before the window's first frame.
+    std::optional<QSslConfiguration> _tls;
     std::chrono::milliseconds _timeout;
     // Origins whose TLS chose HTTP/1.1: they stay with Qt's client.
     std::set<Origin> _http1;
