@@ -1,6 +1,8 @@
 #include "ui/screens/auth/auth_screen_widget.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -9,6 +11,7 @@
 #include "app/auth/auth_success.h"
 #include "app/auth/empty.h"
 #include "app/auth/init.h"
+#include "core/first_frame.h"
 #include "ui/screens/auth/auth_body.h"
 #include "ui/screens/settings/pick_language.h"
 #include "ui/widgets/circular_progress_indicator.h"
@@ -25,23 +28,38 @@ AuthScreenWidget::AuthScreenWidget(AuthBloc& bloc, SettingsCubit* settings, Fram
     setFocusPolicy(Qt::StrongFocus);
     auto* column = new QVBoxLayout(panel());
     column->setContentsMargins(0, 0, 0, 0);
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
-    if (settings) {
-        // Made inside the panel: the only widget with a style sheet, it would be styled again
-        // when a layout moved it there.
-        _picker = new PickLanguage(*settings, panel());
-        top->addSpacing(Panel::kShadowExtent + 4);
-        top->addWidget(_picker, 0, Qt::AlignVCenter);
-    }
-    top->addWidget(new WindowFrameControl(true, false, std::move(frame)), 1);
-    column->addLayout(top);
+    _top = new QHBoxLayout;
+    _top->setContentsMargins(0, 0, 0, 0);
+    _top->addWidget(new WindowFrameControl(true, false, std::move(frame)), 1);
+    column->addLayout(_top);
     _area = new QVBoxLayout;
     column->addLayout(_area, 1);
-    column->addSpacing(top->sizeHint().height());
+    // As high as the top row, so that the content sits in the middle of the panel.
+    _bottom = new QSpacerItem(0, _top->sizeHint().height(), QSizePolicy::Minimum,
+                              QSizePolicy::Fixed);
+    column->addSpacerItem(_bottom);
+    if (settings) {
+        // Measuring the flags costs the start several milliseconds that its first frame, the
+        // waiting indicator at most, can do without.
+        FirstFrame::after([screen = QPointer(this), settings] {
+            if (screen) screen->_addPicker(*settings);
+        });
+    }
 
     _show(bloc.state());
     bloc.listen(this, [this](const AuthStatePtr& state) { _schedule(state); });
+}
+
+void AuthScreenWidget::_addPicker(SettingsCubit& settings) {
+    // Made inside the panel: the only widget with a style sheet, it would be styled again when a
+    // layout moved it there.
+    _picker = new PickLanguage(settings, panel());
+    _top->insertSpacing(0, Panel::kShadowExtent + 4);
+    _top->insertWidget(1, _picker, 0, Qt::AlignVCenter);
+    _bottom->changeSize(0, _top->sizeHint().height(), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    panel()->layout()->invalidate();
+    // A layout shows what it is given only when its widget is first shown.
+    if (isVisible()) _picker->show();
 }
 
 bool AuthScreenWidget::isWaiting() const {

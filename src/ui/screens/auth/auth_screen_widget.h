@@ -4,6 +4,8 @@
 #include "ui/widgets/side_panel_screen.h"
 #include "ui/widgets/window_frame_control.h"
 
+class QHBoxLayout;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace talvora {
@@ -25,14 +27,18 @@ public:
     // The form on display, if any.
     AuthBody* body() const { return _body; }
     bool isWaiting() const;
+    // Made right after the window's first frame when the start awaits one, else at once.
     PickLanguage* languagePicker() const { return _picker; }
 
 private:
+    void _addPicker(SettingsCubit& settings);
     void _schedule(AuthStatePtr state);
     void _show(const AuthStatePtr& state);
     void _replaceContent(QWidget* content);
 
     AuthBloc& _bloc;
+    QHBoxLayout* _top;
+    QSpacerItem* _bottom;
     QVBoxLayout* _area;
     QWidget* _content = nullptr;
     AuthBody* _body = nullptr;
