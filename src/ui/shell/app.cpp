@@ -11,7 +11,6 @@
 #include "ui/localization/app_localizations.h"
 #include "ui/localization/app_localizations_delegate.h"
 #include "ui/shell/screens.h"
-#include "ui/theme/emoji_font.h"
 #include "ui/theme/system_brightness.h"
 #include "ui/theme/talvora_style.h"
 #include "ui/widgets/accessible_controls.h"
@@ -29,7 +28,6 @@ App::App(ScreenHost::ScreenFactory screens, ScreenHost::ErrorLogsAccessor errorL
     _shown = this;
     systemBrightness();  // read before the frame sets the application's palette
     installTalvoraStyle();
-    registerEmojiFont();
     installAccessibleControls();
 
     auto* layout = new QVBoxLayout(this);
