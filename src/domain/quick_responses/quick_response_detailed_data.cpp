@@ -11,7 +11,7 @@ QuickResponseDetailedData::QuickResponseDetailedData(Fields fields)
       _name(SharedValue(std::move(fields.name))),
       _sort(fields.sort),
       _parentId(fields.parentId),
-      _parent(std::move(fields.parent)),
+      _parent(SharedValue(std::move(fields.parent))),
       _text(SharedValue(std::move(fields.text))),
       _keywords(SharedValue(std::move(fields.keywords))),
       _enableAI(fields.enableAI),
@@ -25,7 +25,9 @@ QuickResponseDetailedData QuickResponseDetailedData::copyWith(Changes changes) c
     copy._name = changes.name ? SharedValue(std::move(*changes.name)) : _name;
     copy._sort = changes.sort.value_or(_sort);
     copy._parentId = changes.parentId.applyTo(_parentId);
-    copy._parent = std::move(changes.parent).applyTo(_parent);
+    copy._parent = changes.parent.keeps()
+                       ? _parent
+                       : SharedValue(std::move(changes.parent).applyTo(std::nullopt));
     copy._text =
         changes.text.keeps() ? _text : SharedValue(std::move(changes.text).applyTo(std::nullopt));
     copy._keywords = changes.keywords.keeps()

@@ -58,7 +58,7 @@ public:
     const std::string& name() const { return _name.get(); }
     std::int64_t sort() const { return _sort; }
     const std::optional<std::int64_t>& parentId() const { return _parentId; }
-    const std::optional<Parent>& parent() const { return _parent; }
+    const std::optional<Parent>& parent() const { return _parent.get(); }
     const std::optional<std::string>& text() const { return _text.get(); }
     const std::optional<std::string>& keywords() const { return _keywords.get(); }
     bool enableAI() const { return _enableAI; }
@@ -106,9 +106,9 @@ private:
     SharedValue<std::string> _name;
     std::int64_t _sort;
     std::optional<std::int64_t> _parentId;
-    std::optional<Parent> _parent;
-    // Texts are shared between copies: records are copied often (copy-with, the tree, search
-    // results) and rarely changed.
+    // Texts and the parent are shared between copies: records are copied often (copy-with, the
+    // tree, search results) and rarely changed, and a library holds three copies of each.
+    SharedValue<std::optional<Parent>> _parent;
     SharedValue<std::optional<std::string>> _text;
     SharedValue<std::optional<std::string>> _keywords;
     bool _enableAI;

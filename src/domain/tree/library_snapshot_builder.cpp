@@ -162,20 +162,27 @@ LibrarySnapshotBuilder::Items LibrarySnapshotBuilder::everyItemWithPath(const Li
 }
 
 LibrarySnapshotBuilder::Items LibrarySnapshotBuilder::responsesOf(const Lists& lists) {
-    std::vector<Detailed> responses;
-    for (const auto& list : lists) {
-        if (!list.children()) continue;
-        std::unordered_set<std::int64_t> parents;
-        for (const auto& item : *list.children()) {
-            if (item.parentId()) parents.insert(*item.parentId());
-        }
-        for (const auto& item : *list.children()) {
-            if (!parents.contains(item.id())) responses.push_back(item);
-        }
+    // Which items are folders first, so that the sequence is allocated once at its size: it
+    // is the largest allocation of a library, and growing it left a third of it unused.
+    std::vector<std::unordered_set<std::int64_t>> parents(lists.size());
+    std::size_t count = 0;
+    for (std::size_t l = 0; l < lists.size(); ++l) {
+        if (!lists[l].children()) continue;
+        for (const auto& item : *lists[l].children())
+            if (item.parentId()) parents[l].insert(*item.parentId());
+        for (const auto& item : *lists[l].children())
+            if (!parents[l].contains(item.id())) ++count;
     }
     QuickResponsePaths paths(lists);
-    for (auto& item : responses) item = item.placedAt(paths.sharedPathTo(item.id()));
-    return std::make_shared<const std::vector<Detailed>>(std::move(responses));
+    auto responses = std::make_shared<std::vector<Detailed>>();
+    responses->reserve(count);
+    for (std::size_t l = 0; l < lists.size(); ++l) {
+        if (!lists[l].children()) continue;
+        for (const auto& item : *lists[l].children())
+            if (!parents[l].contains(item.id()))
+                responses->push_back(item.placedAt(paths.sharedPathTo(item.id())));
+    }
+    return responses;
 }
 
 void LibrarySnapshotBuilder::forget() {

@@ -31,10 +31,12 @@ void BinaryWriter::writeDouble(double value) {
 }
 
 void BinaryWriter::writeRaw(const std::uint8_t* data, std::size_t size) {
-    _buffer.insert(_buffer.end(), data, data + size);
+    if (_counting) _counted += size;
+    else _buffer.insert(_buffer.end(), data, data + size);
 }
 
 void BinaryWriter::patchUint32(std::size_t offset, std::uint32_t value) {
+    if (_counting) return;
     for (int i = 0; i < 4; ++i) _buffer[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
@@ -46,7 +48,9 @@ std::uint32_t BinaryWriter::_count(std::size_t count) {
 }
 
 void BinaryWriter::_writeUtf8(std::string_view text) {
-    if (!isValidUtf8(text)) throw BoxError("Cannot write text that is not valid UTF-8.");
+    // Counting only measures; the writing itself checks.
+    if (!_counting && !isValidUtf8(text))
+        throw BoxError("Cannot write text that is not valid UTF-8.");
     writeUint32(_count(text.size()));
     writeRaw(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }

@@ -20,8 +20,19 @@ class BinaryWriter {
 public:
     explicit BinaryWriter(const TypeRegistry& registry) : _registry(registry) {}
 
+    // A writer that keeps no bytes and only counts them (`size`), to size a buffer before a
+    // large value is encoded: growing one by doubling holds up to three times its size.
+    static BinaryWriter counting(const TypeRegistry& registry) {
+        BinaryWriter writer(registry);
+        writer._counting = true;
+        return writer;
+    }
+
     void reserve(std::size_t bytes) { _buffer.reserve(bytes); }
-    void writeByte(std::uint8_t value) { _buffer.push_back(value); }
+    void writeByte(std::uint8_t value) {
+        if (_counting) ++_counted;
+        else _buffer.push_back(value);
+    }
     void writeUint32(std::uint32_t value);
     void writeDouble(double value);
     void writeRaw(const std::uint8_t* data, std::size_t size);
@@ -52,7 +63,7 @@ public:
 
     const std::vector<std::uint8_t>& bytes() const { return _buffer; }
     std::vector<std::uint8_t> take() { return std::move(_buffer); }
-    std::size_t size() const { return _buffer.size(); }
+    std::size_t size() const { return _counting ? _counted : _buffer.size(); }
 
     static constexpr std::uint8_t kNull = 0, kInt = 1, kReal = 2, kBool = 3, kText = 4,
                                   kBytes = 5, kIntList = 6, kRealList = 7, kBoolList = 8,
@@ -65,6 +76,8 @@ private:
 
     const TypeRegistry& _registry;
     std::vector<std::uint8_t> _buffer;
+    bool _counting = false;
+    std::size_t _counted = 0;
 };
 
 }  // namespace talvora::box

@@ -18,6 +18,8 @@ namespace {
 constexpr std::uint8_t kIntKey = 0;
 constexpr std::uint8_t kTextKey = 1;
 constexpr std::size_t kMinFrameLength = 8;
+// Around a frame's value: its length, the longest key and the checksum.
+constexpr std::size_t kFrameOverhead = 4 + 2 + 255 + 4;
 constexpr std::size_t kCopyBufferSize = 64000;
 
 std::uint32_t checksum(const std::uint8_t* data, std::size_t size) {
@@ -227,10 +229,15 @@ void Box::deleteAll(const std::vector<BoxKey>& keys) {
 
 void Box::_encodeFrame(std::vector<std::uint8_t>& buffer, const Change& change) const {
     BinaryWriter writer(_registry);
-    // A list written again is about as long as before: growing a buffer of tens of megabytes
-    // by doubling would hold up to three times its size for a moment.
-    if (const auto found = _entries.find(change.key); found != _entries.end())
+    // Growing a buffer of tens of megabytes by doubling would hold up to three times its size
+    // for a moment. A value written again is about as long as before; a new one is measured.
+    if (const auto found = _entries.find(change.key); found != _entries.end()) {
         writer.reserve(found->second.length + found->second.length / 8);
+    } else if (change.value) {
+        BinaryWriter sizer = BinaryWriter::counting(_registry);
+        sizer.write(*change.value);
+        writer.reserve(sizer.size() + kFrameOverhead);
+    }
     writer.writeUint32(0);  // the length, once known
     if (const auto* number = std::get_if<std::uint32_t>(&change.key)) {
         writer.writeByte(kIntKey);

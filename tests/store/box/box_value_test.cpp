@@ -60,6 +60,10 @@ TEST_F(BoxValueTest, EveryKindKeepsItsTagAndComesBackEqual) {
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(bytes[0], tag) << Value::kindName(value.kind());
         EXPECT_EQ(decode(bytes), value) << Value::kindName(value.kind());
+        // What sizes a box's buffer before a large value is written.
+        BinaryWriter counting = BinaryWriter::counting(registry);
+        counting.write(value);
+        EXPECT_EQ(counting.size(), bytes.size()) << Value::kindName(value.kind());
     }
 }
 
@@ -93,6 +97,10 @@ TEST_F(BoxValueTest, RecordsCarryTheirTypeIdAndFields) {
     const Value back = decode(bytes);
     ASSERT_NE(back.recordAs<test::Folder>(), nullptr);
     EXPECT_EQ(*back.recordAs<test::Folder>(), (test::Folder{7, "A"}));
+    const Value list(Value::List{Value::record(test::Folder{7, "Pasta"}), Value("ção")});
+    BinaryWriter counting = BinaryWriter::counting(registry);
+    counting.write(list);
+    EXPECT_EQ(counting.size(), encode(list).size());
 }
 
 TEST_F(BoxValueTest, RecordFieldsSkipUnknownNumbersAndRefuseMissingRequiredOnes) {
