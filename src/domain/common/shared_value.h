@@ -14,7 +14,7 @@ public:
     SharedValue() : _value(empty()) {}
     // Empty values (absent, "") share one instance and cost no allocation.
     explicit SharedValue(T value)
-        : _value(value == T{} ? empty() : std::make_shared<const T>(std::move(value))) {}
+        : _value(isEmpty(value) ? empty() : std::make_shared<const T>(std::move(value))) {}
 
     const T& get() const { return *_value; }
 
@@ -23,6 +23,13 @@ public:
     }
 
 private:
+    static bool isEmpty(const T& value) {
+        // An optional is asked directly: comparing it with an empty one made of a record
+        // misleads the compiler's uninitialized-value warning.
+        if constexpr (requires { value.has_value(); }) return !value.has_value();
+        else return value == T{};
+    }
+
     static const std::shared_ptr<const T>& empty() {
         static const auto value = std::make_shared<const T>();
         return value;

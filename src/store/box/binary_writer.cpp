@@ -30,13 +30,44 @@ void BinaryWriter::writeDouble(double value) {
     writeRaw(bytes, 8);
 }
 
+BinaryWriter BinaryWriter::counting(const TypeRegistry& registry) {
+    BinaryWriter writer(registry);
+    writer._counting = true;
+    return writer;
+}
+
+BinaryWriter BinaryWriter::streaming(const TypeRegistry& registry, Sink sink, std::size_t piece) {
+    BinaryWriter writer(registry);
+    writer._sink = std::move(sink);
+    writer._piece = piece;
+    writer._buffer.reserve(piece + piece / 4);
+    return writer;
+}
+
 void BinaryWriter::writeRaw(const std::uint8_t* data, std::size_t size) {
-    if (_counting) _counted += size;
-    else _buffer.insert(_buffer.end(), data, data + size);
+    if (_counting) {
+        _counted += size;
+        return;
+    }
+    _buffer.insert(_buffer.end(), data, data + size);
+    if (_sink && _buffer.size() >= _piece) _handOver();
+}
+
+void BinaryWriter::_handOver() {
+    _sink(_buffer.data(), _buffer.size());
+    _counted += _buffer.size();
+    _buffer.clear();
+}
+
+void BinaryWriter::finish() {
+    if (_sink && !_buffer.empty()) _handOver();
 }
 
 void BinaryWriter::patchUint32(std::size_t offset, std::uint32_t value) {
     if (_counting) return;
+    // Only the bytes still held can be patched: a streaming writer's first ones are gone.
+    if (offset < _counted) throw BoxError("Cannot patch bytes already handed over.");
+    offset -= _counted;
     for (int i = 0; i < 4; ++i) _buffer[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
@@ -48,9 +79,7 @@ std::uint32_t BinaryWriter::_count(std::size_t count) {
 }
 
 void BinaryWriter::_writeUtf8(std::string_view text) {
-    // Counting only measures; the writing itself checks.
-    if (!_counting && !isValidUtf8(text))
-        throw BoxError("Cannot write text that is not valid UTF-8.");
+    if (!isValidUtf8(text)) throw BoxError("Cannot write text that is not valid UTF-8.");
     writeUint32(_count(text.size()));
     writeRaw(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }

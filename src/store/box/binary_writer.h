@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <typeindex>
 #include <typeinfo>
@@ -20,18 +21,23 @@ class BinaryWriter {
 public:
     explicit BinaryWriter(const TypeRegistry& registry) : _registry(registry) {}
 
-    // A writer that keeps no bytes and only counts them (`size`), to size a buffer before a
-    // large value is encoded: growing one by doubling holds up to three times its size.
-    static BinaryWriter counting(const TypeRegistry& registry) {
-        BinaryWriter writer(registry);
-        writer._counting = true;
-        return writer;
-    }
+    using Sink = std::function<void(const std::uint8_t* data, std::size_t size)>;
+
+    // A writer that keeps no bytes and only counts them (`size`): a value is measured before it
+    // is encoded, since growing a buffer by doubling holds up to three times its size.
+    static BinaryWriter counting(const TypeRegistry& registry);
+    // A writer that hands its bytes to `sink` in pieces of about `piece` bytes as it goes, so a
+    // large value is never whole in memory. `finish` hands over the rest; `size` counts all.
+    static BinaryWriter streaming(const TypeRegistry& registry, Sink sink, std::size_t piece);
 
     void reserve(std::size_t bytes) { _buffer.reserve(bytes); }
     void writeByte(std::uint8_t value) {
-        if (_counting) ++_counted;
-        else _buffer.push_back(value);
+        if (_counting) {
+            ++_counted;
+            return;
+        }
+        _buffer.push_back(value);
+        if (_sink && _buffer.size() >= _piece) _handOver();
     }
     void writeUint32(std::uint32_t value);
     void writeDouble(double value);
@@ -63,7 +69,8 @@ public:
 
     const std::vector<std::uint8_t>& bytes() const { return _buffer; }
     std::vector<std::uint8_t> take() { return std::move(_buffer); }
-    std::size_t size() const { return _counting ? _counted : _buffer.size(); }
+    std::size_t size() const { return _counted + _buffer.size(); }
+    void finish();
 
     static constexpr std::uint8_t kNull = 0, kInt = 1, kReal = 2, kBool = 3, kText = 4,
                                   kBytes = 5, kIntList = 6, kRealList = 7, kBoolList = 8,
@@ -72,12 +79,16 @@ public:
 
 private:
     void _writeUtf8(std::string_view text);
+    void _handOver();
     static std::uint32_t _count(std::size_t count);
 
     const TypeRegistry& _registry;
     std::vector<std::uint8_t> _buffer;
     bool _counting = false;
+    // Bytes counted, or handed to the sink, and no longer in the buffer.
     std::size_t _counted = 0;
+    Sink _sink;
+    std::size_t _piece = 0;
 };
 
 }  // namespace talvora::box

@@ -18,8 +18,9 @@ namespace {
 constexpr std::uint8_t kIntKey = 0;
 constexpr std::uint8_t kTextKey = 1;
 constexpr std::size_t kMinFrameLength = 8;
-// Around a frame's value: its length, the longest key and the checksum.
-constexpr std::size_t kFrameOverhead = 4 + 2 + 255 + 4;
+// A frame this long is encoded straight into the file, a piece at a time.
+constexpr std::uint64_t kStreamedFrameBytes = std::uint64_t{1} << 20;
+constexpr std::size_t kStreamPiece = std::size_t{256} * 1024;
 constexpr std::size_t kCopyBufferSize = 64000;
 
 std::uint32_t checksum(const std::uint8_t* data, std::size_t size) {
@@ -32,6 +33,22 @@ std::uint32_t checksum(const std::uint8_t* data, std::size_t size) {
         size -= chunk;
     }
     return static_cast<std::uint32_t>(crc);
+}
+
+// A frame's key: its kind, then the number, or the text's length and bytes.
+void writeKey(BinaryWriter& writer, const BoxKey& key) {
+    if (const auto* number = std::get_if<std::uint32_t>(&key)) {
+        writer.writeByte(kIntKey);
+        writer.writeUint32(*number);
+        return;
+    }
+    const auto& text = std::get<std::string>(key);
+    if (text.size() > 255 || !isValidUtf8(text)) {
+        throw BoxError("Box keys must be texts of at most 255 bytes of UTF-8.");
+    }
+    writer.writeByte(kTextKey);
+    writer.writeByte(static_cast<std::uint8_t>(text.size()));
+    writer.writeRaw(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 std::uint32_t readUint32(const std::uint8_t* p) {
@@ -234,23 +251,10 @@ void Box::_encodeFrame(std::vector<std::uint8_t>& buffer, const Change& change) 
     if (const auto found = _entries.find(change.key); found != _entries.end()) {
         writer.reserve(found->second.length + found->second.length / 8);
     } else if (change.value) {
-        BinaryWriter sizer = BinaryWriter::counting(_registry);
-        sizer.write(*change.value);
-        writer.reserve(sizer.size() + kFrameOverhead);
+        writer.reserve(_frameLength(change));
     }
     writer.writeUint32(0);  // the length, once known
-    if (const auto* number = std::get_if<std::uint32_t>(&change.key)) {
-        writer.writeByte(kIntKey);
-        writer.writeUint32(*number);
-    } else {
-        const auto& text = std::get<std::string>(change.key);
-        if (text.size() > 255 || !isValidUtf8(text)) {
-            throw BoxError("Box keys must be texts of at most 255 bytes of UTF-8.");
-        }
-        writer.writeByte(kTextKey);
-        writer.writeByte(static_cast<std::uint8_t>(text.size()));
-        writer.writeRaw(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    }
+    writeKey(writer, change.key);
     if (change.value) writer.write(*change.value);
     if (writer.size() + 4 > std::numeric_limits<std::uint32_t>::max()) {
         throw BoxError("A value of box " + _name + " is too large for one frame.");
@@ -265,19 +269,72 @@ void Box::_encodeFrame(std::vector<std::uint8_t>& buffer, const Change& change) 
     buffer.insert(buffer.end(), frame.begin(), frame.end());
 }
 
+std::uint64_t Box::_frameLength(const Change& change) const {
+    BinaryWriter counter = BinaryWriter::counting(_registry);
+    counter.writeUint32(0);
+    writeKey(counter, change.key);
+    if (change.value) counter.write(*change.value);
+    counter.writeUint32(0);
+    return counter.size();
+}
+
+std::optional<std::uint32_t> Box::_streamedLength(const std::vector<Change>& changes) const {
+    if (changes.size() != 1 || !changes.front().value || _data.isDeleted()) return std::nullopt;
+    const Change& change = changes.front();
+    const std::uint64_t length = _frameLength(change);
+    if (length < kStreamedFrameBytes || length > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    // A write that compacts the file keeps its frame in memory for the new file.
+    const auto found = _entries.find(change.key);
+    const std::uint64_t liveAfter =
+        liveBytes() - (found == _entries.end() ? 0 : found->second.length) + length;
+    const std::uint64_t deadAfter = _end + length - liveAfter;
+    if (deadAfter > liveAfter && deadAfter >= kCompactionDeadBytes) return std::nullopt;
+    return static_cast<std::uint32_t>(length);
+}
+
+void Box::_streamFrame(const BoxKey& key, const Value& value, std::uint32_t length) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint64_t offset = _end;
+    BinaryWriter writer = BinaryWriter::streaming(
+        _registry,
+        [&](const std::uint8_t* data, std::size_t size) {
+            crc = crc32(crc, data, static_cast<uInt>(size));  // pieces of a few hundred KB
+            _data.writeAt(offset, data, size);
+            offset += size;
+        },
+        kStreamPiece);
+    writer.writeUint32(length);
+    writeKey(writer, key);
+    writer.write(value);
+    writer.finish();
+    if (offset + 4 - _end != length)
+        throw BoxError("A value of box " + _name + " changed while it was written.");
+    const auto sum = static_cast<std::uint32_t>(crc);
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(sum), static_cast<std::uint8_t>(sum >> 8),
+                                   static_cast<std::uint8_t>(sum >> 16),
+                                   static_cast<std::uint8_t>(sum >> 24)};
+    _data.writeAt(offset, bytes, 4);
+}
+
 void Box::_writeChanges(std::vector<Change> changes) {
     _ensureOpen();
     if (changes.empty()) return;
 
-    // Encode first: a value that cannot be encoded changes nothing at all.
+    // Encode first: a value that cannot be encoded changes nothing at all. A single large value
+    // is only measured, which checks it as well, and is encoded straight into the file below:
+    // it is never whole in memory a second time.
+    const std::optional<std::uint32_t> streamed = _streamedLength(changes);
     std::vector<std::uint8_t> buffer;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> frames;
     frames.reserve(changes.size());
-    for (const auto& change : changes) {
+    if (streamed) frames.emplace_back(_end, *streamed);
+    for (std::size_t i = 0; i < changes.size() && !streamed; ++i) {
         const std::size_t start = buffer.size();
-        _encodeFrame(buffer, change);
+        _encodeFrame(buffer, changes[i]);
         frames.emplace_back(_end + start, static_cast<std::uint32_t>(buffer.size() - start));
     }
+    const std::uint64_t added = streamed ? *streamed : buffer.size();
 
     // Remember what the memory held, to put it back when the disk refuses the write.
     std::vector<std::pair<BoxKey, std::optional<Entry>>> undo;
@@ -298,11 +355,15 @@ void Box::_writeChanges(std::vector<Change> changes) {
     // A change that would leave more dead bytes than live ones goes straight into a compacted
     // file: the same bytes written as an append, and the file never holds a third copy.
     const std::uint64_t liveAfter = liveBytes();
-    const std::uint64_t deadAfter = _end + buffer.size() - liveAfter;
+    const std::uint64_t deadAfter = _end + added - liveAfter;
     const bool compacted = deadAfter > liveAfter && deadAfter >= kCompactionDeadBytes;
     bool rewritten = false;
     try {
-        if (_data.isDeleted()) {
+        if (streamed) {
+            const BoxKey& key = changes.front().key;
+            _streamFrame(key, _entries.at(key).value, *streamed);
+            _data.sync();
+        } else if (_data.isDeleted()) {
             _replaceDeletedFiles(false);
             rewritten = true;
         } else if (compacted) {
@@ -312,7 +373,7 @@ void Box::_writeChanges(std::vector<Change> changes) {
             _data.writeAt(_end, buffer.data(), buffer.size());
             _data.sync();
         }
-    } catch (const BoxError&) {
+    } catch (...) {
         try {
             _data.truncate(_end);
         } catch (const BoxError&) {
@@ -329,7 +390,7 @@ void Box::_writeChanges(std::vector<Change> changes) {
         _highestIntKey = highestBefore;
         throw;
     }
-    if (!rewritten) _end += buffer.size();
+    if (!rewritten) _end += added;
     _notify(changes);
     _compactIfNeeded();
 }

@@ -130,6 +130,13 @@ private:
                 std::uint32_t length);
     void _writeChanges(std::vector<Change> changes);
     void _encodeFrame(std::vector<std::uint8_t>& buffer, const Change& change) const;
+    // A frame's length in bytes, found by encoding it without keeping the bytes.
+    std::uint64_t _frameLength(const Change& change) const;
+    // The frame length of a write to stream into the data file: one large value whose write
+    // does not compact the file.
+    std::optional<std::uint32_t> _streamedLength(const std::vector<Change>& changes) const;
+    // Encodes the frame at the end of the data file as it goes.
+    void _streamFrame(const BoxKey& key, const Value& value, std::uint32_t length);
     void _compactIfNeeded();
     // Writes the live frames in file order into the compaction file and renames it over the data
     // file. Entries at offsets from `freshBase` on are not in the data file yet: their frames

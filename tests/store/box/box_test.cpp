@@ -342,6 +342,9 @@ TEST_F(BoxTest, RefusedValuesChangeNothing) {
                              {std::uint32_t{1}, Value::record(Unregistered{})}}),
                  BoxError);
     EXPECT_THROW(box.put(std::string(256, 'k'), Value(1)), BoxError);
+    // Large enough to be encoded straight into the file: it is checked before a byte goes there.
+    EXPECT_THROW(box.put(std::uint32_t{0}, Value(Value::TextList{std::string(2 << 20, 'x'), "\xff"})),
+                 BoxError);
     EXPECT_EQ(*box.get(std::uint32_t{0}), Value("kept"));
     EXPECT_EQ(box.length(), 1u);
     EXPECT_EQ(dataBytes(), before);
@@ -350,31 +353,47 @@ TEST_F(BoxTest, RefusedValuesChangeNothing) {
 // A file size limit stands in for a full disk; Windows has none to set.
 #if !defined(_WIN32)
 TEST_F(BoxTest, WriteTheDiskRefusesLeavesFileAndMemoryAsTheyWere) {
-    Box& box = store.openBox("sample");
-    box.put(std::uint32_t{0}, Value("kept"));
-    box.put(std::uint32_t{1}, Value("also kept"));
-    const Bytes before = dataBytes();
+    // Small frames are written from memory in one piece; a large value goes into the file as
+    // it is encoded, so the disk refuses it after some of its pieces.
+    struct Write {
+        std::string box;
+        std::vector<std::pair<BoxKey, Value>> changes;
+        std::size_t room;  // what the disk takes
+    };
+    const std::vector<Write> writes = {
+        {"frames",
+         {{std::uint32_t{0}, Value(std::string(5000, 'x'))}, {std::uint32_t{7}, Value("new")}},
+         100},
+        {"large", {{std::uint32_t{7}, Value(Value::TextList{std::string(3 << 20, 'x'), "new"})}},
+         600 << 10},
+    };
+    for (const auto& [name, changes, room] : writes) {
+        Box& box = store.openBox(name);
+        box.put(std::uint32_t{0}, Value("kept"));
+        box.put(std::uint32_t{1}, Value("also kept"));
+        const Bytes before = dataBytes(name);
 
-    // A file size limit makes the append fail part-way, as a full disk would.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = before.size() + 100;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    EXPECT_THROW(box.putAll({{std::uint32_t{0}, Value(std::string(5000, 'x'))},
-                             {std::uint32_t{7}, Value("new")}}),
-                 BoxError);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previousHandler);
+        // A file size limit makes the append fail part-way, as a full disk would.
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = before.size() + room;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        EXPECT_THROW(box.putAll(changes), BoxError) << name;
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previousHandler);
 
-    EXPECT_EQ(*box.get(std::uint32_t{0}), Value("kept"));
-    EXPECT_FALSE(box.containsKey(std::uint32_t{7}));
-    EXPECT_EQ(dataBytes(), before);
-    EXPECT_EQ(box.add(Value("next")), 2u);
-    Box& again = reopen();
-    EXPECT_EQ(again.length(), 3u);
-    EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(*box.get(std::uint32_t{0}), Value("kept")) << name;
+        EXPECT_FALSE(box.containsKey(std::uint32_t{7})) << name;
+        EXPECT_EQ(dataBytes(name), before) << name;
+        EXPECT_EQ(box.add(Value("next")), 2u) << name;
+        box.putAll(changes);
+        Box& again = reopen(name);
+        EXPECT_EQ(again.length(), 4u) << name;
+        EXPECT_EQ(*again.get(std::uint32_t{7}), changes.back().second) << name;
+        EXPECT_TRUE(messages.empty()) << name;
+    }
 }
 #endif
 
