@@ -43,4 +43,10 @@ void holdOffLoopUntilFirstFrame(std::chrono::milliseconds atMost) {
     });
 }
 
+void finishOffLoopWork() {
+    auto& state = shared();
+    if (state.gate) state.gate->release();
+    state.pool.waitForDone();
+}
+
 }  // namespace talvora

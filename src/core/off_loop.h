@@ -32,4 +32,9 @@ auto offLoop(Work work) {
 /// coroutine waits for the frame. Nothing is held when no frame is awaited.
 void holdOffLoopUntilFirstFrame(std::chrono::milliseconds atMost);
 
+/// Lets go of that hold and waits for the work already given to offLoopPool(). Called as the
+/// loop ends, while the application object and the services that work may use still live: the
+/// pool itself goes only with the program's statics.
+void finishOffLoopWork();
+
 }  // namespace talvora

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <atomic>
 #include <chrono>
 
 #include "core/first_frame.h"
@@ -43,6 +44,22 @@ TEST(OffLoop, HeldWorkStartsAfterTheLongestHoldWithoutAFrame) {
     FirstFrame::expect();
     holdOffLoopUntilFirstFrame(50ms);
     EXPECT_NE(awaitedThread(offLoop(runningThread)), QThread::currentThread());
+    FirstFrame::shown();
+    test::drainEvents();
+}
+
+TEST(OffLoop, TheLoopsEndWaitsForTheWorkGivenEvenWhileItIsHeld) {
+    FirstFrame::expect();
+    holdOffLoopUntilFirstFrame(1min);
+    std::atomic<int> done = 0;
+    auto slow = offLoop([&done] {
+        QThread::msleep(20);
+        return ++done;
+    });
+    auto queued = offLoop([&done] { return ++done; });
+    finishOffLoopWork();
+    EXPECT_EQ(done, 2);
+    EXPECT_TRUE(slow.isFinished() && queued.isFinished());
     FirstFrame::shown();
     test::drainEvents();
 }

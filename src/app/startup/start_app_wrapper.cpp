@@ -12,6 +12,7 @@
 #include "core/failure_handler.h"
 #include "core/first_frame.h"
 #include "core/locator.h"
+#include "core/off_loop.h"
 
 namespace talvora {
 
@@ -78,7 +79,9 @@ int StartAppWrapper::runApplication(int& argc, char** argv) {
     setGlobalFailureHandler(FailureHandler(_settings.apiBaseUrl));
     if (_beforeStartUp) _beforeStartUp();
     detach(startUp(locator(), _settings, _views, [](int code) { QCoreApplication::exit(code); }));
-    return application.exec();
+    const int code = application.exec();
+    finishOffLoopWork();
+    return code;
 }
 
 }  // namespace talvora

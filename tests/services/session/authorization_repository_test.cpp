@@ -93,9 +93,13 @@ TEST_F(AuthorizationRepositoryTest, SignInWithoutTheFlagKeepsTheTokenInMemoryOnl
 }
 
 TEST_F(AuthorizationRepositoryTest, SignInWithTheFlagStoresFieldsThenTokenAndSurvivesARestart) {
+    _fields->holdWrites = _tokens->holdWrites = true;
     const auto token = test::await(_repository->login("op@talvora.test", "pw", true));
     // Listeners hear of the token before anything is stored, and the caller does not wait.
     EXPECT_EQ(_entries(), std::vector<std::string>{"current token set"});
+    _fields->holdWrites = false;
+    ASSERT_TRUE(test::spinUntil([&] { return _entries().size() == 2; }));
+    _tokens->holdWrites = false;
     ASSERT_TRUE(test::spinUntil([&] { return _entries().size() == 3; }));
     EXPECT_EQ(_entries(),
               (std::vector<std::string>{"current token set", "fields written", "token written"}));

@@ -31,10 +31,13 @@ public:
     bool failClear = false;
     // Zero: the write ends without waiting, as when the protection key is already at hand.
     std::chrono::milliseconds writeTime{5};
+    // While set, a write started does not end: a loaded machine may take any time.
+    bool holdWrites = false;
 
     QCoro::Task<bool> init() override { co_return true; }
     QCoro::Task<void> write(AuthResponseData data) override {
         if (writeTime.count() > 0) co_await delay(writeTime);
+        while (holdWrites) co_await delay(std::chrono::milliseconds(1));
         if (failWrite) throw PlainFailure("write to auth box error");
         held = std::move(data);
         _journal->entries.push_back("token written");
@@ -61,10 +64,12 @@ public:
 
     std::optional<AuthRequest> held;
     std::chrono::milliseconds writeTime{5};
+    bool holdWrites = false;  // as the token store's
 
     QCoro::Task<bool> init() override { co_return true; }
     QCoro::Task<void> write(AuthRequest request) override {
         co_await delay(writeTime);
+        while (holdWrites) co_await delay(std::chrono::milliseconds(1));
         held = std::move(request);
         _journal->entries.push_back("fields written");
     }
