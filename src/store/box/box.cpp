@@ -244,11 +244,14 @@ void Box::deleteAll(const std::vector<BoxKey>& keys) {
     if (!changes.empty()) _writeChanges(std::move(changes));
 }
 
-void Box::_encodeFrame(std::vector<std::uint8_t>& buffer, const Change& change) const {
+void Box::_encodeFrame(std::vector<std::uint8_t>& buffer, const Change& change,
+                       std::uint64_t measured) const {
     BinaryWriter writer(_registry);
     // Growing a buffer of tens of megabytes by doubling would hold up to three times its size
     // for a moment. A value written again is about as long as before; a new one is measured.
-    if (const auto found = _entries.find(change.key); found != _entries.end()) {
+    if (measured > 0) {
+        writer.reserve(measured);
+    } else if (const auto found = _entries.find(change.key); found != _entries.end()) {
         writer.reserve(found->second.length + found->second.length / 8);
     } else if (change.value) {
         writer.reserve(_frameLength(change));
@@ -278,19 +281,16 @@ std::uint64_t Box::_frameLength(const Change& change) const {
     return counter.size();
 }
 
-std::optional<std::uint32_t> Box::_streamedLength(const std::vector<Change>& changes) const {
-    if (changes.size() != 1 || !changes.front().value || _data.isDeleted()) return std::nullopt;
-    const Change& change = changes.front();
-    const std::uint64_t length = _frameLength(change);
-    if (length < kStreamedFrameBytes || length > std::numeric_limits<std::uint32_t>::max())
-        return std::nullopt;
+bool Box::_streams(const Change& change, std::uint64_t length) const {
+    if (_data.isDeleted() || length < kStreamedFrameBytes ||
+        length > std::numeric_limits<std::uint32_t>::max())
+        return false;
     // A write that compacts the file keeps its frame in memory for the new file.
     const auto found = _entries.find(change.key);
     const std::uint64_t liveAfter =
         liveBytes() - (found == _entries.end() ? 0 : found->second.length) + length;
     const std::uint64_t deadAfter = _end + length - liveAfter;
-    if (deadAfter > liveAfter && deadAfter >= kCompactionDeadBytes) return std::nullopt;
-    return static_cast<std::uint32_t>(length);
+    return !(deadAfter > liveAfter && deadAfter >= kCompactionDeadBytes);
 }
 
 void Box::_streamFrame(const BoxKey& key, const Value& value, std::uint32_t length) {
@@ -324,14 +324,19 @@ void Box::_writeChanges(std::vector<Change> changes) {
     // Encode first: a value that cannot be encoded changes nothing at all. A single large value
     // is only measured, which checks it as well, and is encoded straight into the file below:
     // it is never whole in memory a second time.
-    const std::optional<std::uint32_t> streamed = _streamedLength(changes);
+    const bool single = changes.size() == 1 && changes.front().value;
+    const std::uint64_t measured = single ? _frameLength(changes.front()) : 0;
+    const std::optional<std::uint32_t> streamed =
+        single && _streams(changes.front(), measured)
+            ? std::optional(static_cast<std::uint32_t>(measured))
+            : std::nullopt;
     std::vector<std::uint8_t> buffer;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> frames;
     frames.reserve(changes.size());
     if (streamed) frames.emplace_back(_end, *streamed);
     for (std::size_t i = 0; i < changes.size() && !streamed; ++i) {
         const std::size_t start = buffer.size();
-        _encodeFrame(buffer, changes[i]);
+        _encodeFrame(buffer, changes[i], measured);
         frames.emplace_back(_end + start, static_cast<std::uint32_t>(buffer.size() - start));
     }
     const std::uint64_t added = streamed ? *streamed : buffer.size();

@@ -129,12 +129,14 @@ private:
     void _apply(const BoxKey& key, std::optional<Value> value, std::uint64_t offset,
                 std::uint32_t length);
     void _writeChanges(std::vector<Change> changes);
-    void _encodeFrame(std::vector<std::uint8_t>& buffer, const Change& change) const;
+    // `measured`: the frame's length when already known, else 0.
+    void _encodeFrame(std::vector<std::uint8_t>& buffer, const Change& change,
+                      std::uint64_t measured = 0) const;
     // A frame's length in bytes, found by encoding it without keeping the bytes.
     std::uint64_t _frameLength(const Change& change) const;
-    // The frame length of a write to stream into the data file: one large value whose write
-    // does not compact the file.
-    std::optional<std::uint32_t> _streamedLength(const std::vector<Change>& changes) const;
+    // Whether a write of this one value, its frame `length` bytes long, goes into the data file
+    // as it is encoded: a large value whose write does not compact the file.
+    bool _streams(const Change& change, std::uint64_t length) const;
     // Encodes the frame at the end of the data file as it goes.
     void _streamFrame(const BoxKey& key, const Value& value, std::uint32_t length);
     void _compactIfNeeded();
