@@ -128,7 +128,7 @@ void BM_RebuildIndexAfterOneEdit(benchmark::State& state) {
         SearchIndex next = SearchIndex::rebuiltFrom(current, responses);
         current = std::move(next);
     }
-    state.counters["lowerCased"] = static_cast<double>(current.lowerCasedResponses());
+    state.counters["fresh"] = static_cast<double>(current.freshResponses());
 }
 BENCHMARK(BM_RebuildIndexAfterOneEdit)
     ->Unit(benchmark::kMillisecond)

@@ -61,7 +61,7 @@ QCoro::Task<void> QuickResponsesBloc::_reindexOffLoop() {
         // A whole library indexed anew (a load or a download): what it replaced, and the
         // decoding and building before it, are gone, their pages spread over the threads'
         // heaps, which keep them otherwise.
-        if (_index.lowerCasedResponses() >= kOffLoopItems) releaseFreedMemory();
+        if (_index.freshResponses() >= kOffLoopItems) releaseFreedMemory();
         // Results shown meanwhile came from the index before: they are found again.
         const auto& current = state();
         if (const auto* shown = current ? current->as<QuickResponsesSearchState>() : nullptr) {

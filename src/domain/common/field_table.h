@@ -131,7 +131,10 @@ struct Field {
     Write write{};  // JSON writer of the value, where it is not the value's own
     Show show{};    // projection for the text form (secrets, date-times)
 
-    const Value& of(const Record& record) const { return Stored<Member>::get(record.*MemberPtr); }
+    // A reference to the member's value, or the value itself where the member keeps another form.
+    decltype(auto) of(const Record& record) const {
+        return Stored<Member>::get(record.*MemberPtr);
+    }
     void set(Record& record, Value value) const {
         Stored<Member>::set(record.*MemberPtr, std::move(value));
     }

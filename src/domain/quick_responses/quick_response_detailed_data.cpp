@@ -12,7 +12,7 @@ QuickResponseDetailedData::QuickResponseDetailedData(Fields fields)
       _sort(fields.sort),
       _parentId(fields.parentId),
       _parent(SharedValue(std::move(fields.parent))),
-      _text(SharedValue(std::move(fields.text))),
+      _text(FoldedText::of(fields.text)),
       _keywords(SharedValue(std::move(fields.keywords))),
       _enableAI(fields.enableAI),
       _path(SharedValue(std::move(fields.path))),
@@ -28,8 +28,7 @@ QuickResponseDetailedData QuickResponseDetailedData::copyWith(Changes changes) c
     copy._parent = changes.parent.keeps()
                        ? _parent
                        : SharedValue(std::move(changes.parent).applyTo(std::nullopt));
-    copy._text =
-        changes.text.keeps() ? _text : SharedValue(std::move(changes.text).applyTo(std::nullopt));
+    copy._text = changes.text.keeps() ? _text : FoldedText::of(std::move(changes.text).applyTo(std::nullopt));
     copy._keywords = changes.keywords.keeps()
                          ? _keywords
                          : SharedValue(std::move(changes.keywords).applyTo(std::nullopt));

@@ -11,6 +11,7 @@
 #include "domain/common/shared_value.h"
 #include "domain/common/update.h"
 #include "domain/quick_responses/parent.h"
+#include "domain/search/folded_text.h"
 
 namespace talvora {
 
@@ -59,7 +60,9 @@ public:
     std::int64_t sort() const { return _sort; }
     const std::optional<std::int64_t>& parentId() const { return _parentId; }
     const std::optional<Parent>& parent() const { return _parent.get(); }
-    const std::optional<std::string>& text() const { return _text.get(); }
+    // Rebuilt from the stored form at each call: ask foldedText() where the form will do.
+    std::optional<std::string> text() const { return _text.original(); }
+    const FoldedText& foldedText() const { return _text; }
     const std::optional<std::string>& keywords() const { return _keywords.get(); }
     bool enableAI() const { return _enableAI; }
     const std::optional<std::string>& path() const { return _path.get(); }
@@ -107,9 +110,10 @@ private:
     std::int64_t _sort;
     std::optional<std::int64_t> _parentId;
     // Texts and the parent are shared between copies: records are copied often (copy-with, the
-    // tree, search results) and rarely changed, and a library holds three copies of each.
+    // tree, search results) and rarely changed, and a library holds three copies of each. The
+    // text, the longest, is kept in the form the search index scans.
     SharedValue<std::optional<Parent>> _parent;
-    SharedValue<std::optional<std::string>> _text;
+    FoldedText _text;
     SharedValue<std::optional<std::string>> _keywords;
     bool _enableAI;
     SharedText _path;

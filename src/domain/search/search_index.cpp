@@ -1,9 +1,9 @@
 #include "domain/search/search_index.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
+#include <limits>
 #include <numeric>
-#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -12,227 +12,171 @@
 namespace talvora {
 namespace {
 
-// A block is closed once it holds this many lower-cased bytes. A scan pays a little at every
-// block edge (about a microsecond: memory streams restart), so blocks are large; a change
-// rebuilds only its block, mostly by copying.
-constexpr std::size_t kBlockBytes = std::size_t{512} * 1024;
-
-// The identity of what a response contributes: its text and name objects. While an index holds
-// its sequence these objects live, so an equal address is the same immutable object.
-struct Key {
-    const void* text;
-    const void* name;
-    bool operator==(const Key&) const = default;
-};
-
-struct KeyHash {
-    std::size_t operator()(const Key& key) const {
-        const std::size_t a = std::hash<const void*>{}(key.text);
-        return a ^
-               (std::hash<const void*>{}(key.name) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
-    }
-};
-
-Key keyOf(const QuickResponseDetailedData& response) {
-    return {&response.text(), &response.name()};
-}
-
-struct Block {
-    // Lower-cased text (when present) and name of each response, each followed by a NUL byte.
-    std::string folded;
-    // ends[i]: offset just past the last byte of the block's response i in `folded`.
-    std::vector<std::size_t> ends;
-    std::vector<Key> keys;
-
-    std::string_view piece(std::size_t i) const {
-        const std::size_t start = i == 0 ? 0 : ends[i - 1];
-        return std::string_view(folded).substr(start, ends[i] - start);
-    }
-};
-
-using BlockPtr = std::shared_ptr<const Block>;
-
-}  // namespace
-
-struct SearchIndex::Corpus {
-    Responses responses;
-    std::vector<BlockPtr> blocks;
-    // firsts[b]: position in `responses` of block b's first response.
-    std::vector<std::size_t> firsts;
-    // How often each byte occurs in all blocks; a query is located by its rarest bytes.
-    SubstringFinder::ByteCounts byteCounts{};
-    std::size_t bytes = 0;
-    std::size_t lowerCased = 0;
-};
-
-namespace {
+// Names are short: their lower-cased copies are gathered in blocks of about this size.
+constexpr std::size_t kNameBlockBytes = std::size_t{512} * 1024;
+constexpr std::uint32_t kNoResponse = std::numeric_limits<std::uint32_t>::max();
 
 void count(SubstringFinder::ByteCounts& counts, std::string_view bytes) {
     for (const char byte : bytes) ++counts[static_cast<unsigned char>(byte)];
 }
 
+// The texts of the sequence that one FoldedText block holds, scanned as one run of its bytes
+// from the first of them to the last. Between two texts lie the bytes of the second's stored
+// form (and of texts no response of this sequence carries): pieces that belong to nobody.
+struct TextRun {
+    const FoldedTextBlock* block = nullptr;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    // ends[p]: offset in the run just past piece p; owners[p]: its response or kNoResponse.
+    std::vector<std::size_t> ends;
+    std::vector<std::uint32_t> owners;
+    // Further responses that carry the text of piece `first` (the same record twice), by piece.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sharers;
+    SubstringFinder::ByteCounts counts{};
+
+    std::string_view bytes() const { return FoldedText::blockBytes(block, from, to); }
+};
+
+struct NameBlock {
+    // The lower-cased name of each response, each followed by a NUL byte.
+    std::string folded;
+    std::vector<std::size_t> ends;
+    std::size_t first = 0;
+};
+
+}  // namespace
+
+struct SearchIndex::Corpus {
+    Responses responses;
+    std::vector<TextRun> runs;
+    std::vector<NameBlock> names;
+    // How often each byte occurs in everything scanned; a query is located by its rarest bytes.
+    SubstringFinder::ByteCounts byteCounts{};
+    std::size_t fresh = 0;
+};
+
+namespace {
+
+struct Placed {
+    std::uint32_t start;
+    std::uint32_t foldedStart;
+    std::uint32_t foldedEnd;
+    std::uint32_t response;
+};
+
 class CorpusBuilder {
 public:
     CorpusBuilder(SearchIndex::Corpus& corpus, const SearchIndex::Corpus* previous)
-        : _corpus(corpus), _previous(previous) {
-        if (!previous) return;
-        _starts.reserve(previous->blocks.size());
-        for (std::size_t b = 0; b < previous->blocks.size(); ++b)
-            _starts.emplace(previous->blocks[b]->keys.front(), b);
-        _taken.assign(previous->responses->size(), 0);
-    }
+        : _corpus(corpus), _previous(previous) {}
 
     void build() {
-        const auto& responses = *_corpus.responses;
-        std::size_t i = 0;
-        while (i < responses.size()) {
-            if (const auto reusable = _reusableBlockAt(i)) {
-                _close();
-                const BlockPtr& block = _previous->blocks[*reusable];
-                for (std::size_t k = 0; k < block->keys.size(); ++k)
-                    ++_taken[_previous->firsts[*reusable] + k];
-                _add(block, i);
-                i += block->keys.size();
-                _next = {*reusable + 1, 0};
-                continue;
-            }
-            if (!_fresh) {
-                _fresh = std::make_shared<Block>();
-                _fresh->folded.reserve(kBlockBytes + kBlockBytes / 8);
-                _freshFirst = i;
-            }
-            const auto& response = responses[i];
-            if (!_copyFromPrevious(response)) _lowerCase(response);
-            _fresh->ends.push_back(_fresh->folded.size());
-            _fresh->keys.push_back(keyOf(response));
-            ++i;
-            if (_fresh->folded.size() >= kBlockBytes) _close();
-        }
-        _close();
-        _countBytes();
+        _collectTexts();
+        _foldNames();
+        for (const auto& run : _corpus.runs)
+            for (std::size_t b = 0; b < run.counts.size(); ++b)
+                _corpus.byteCounts[b] += run.counts[b];
+        for (const auto& names : _corpus.names) count(_corpus.byteCounts, names.folded);
     }
 
 private:
-    struct Position {
-        std::size_t block;
-        std::size_t item;
-    };
-
-    // A block of the previous corpus whose responses, in order, are those from position i on.
-    std::optional<std::size_t> _reusableBlockAt(std::size_t i) const {
-        if (_starts.empty()) return std::nullopt;
+    void _collectTexts() {
         const auto& responses = *_corpus.responses;
-        const auto found = _starts.find(keyOf(responses[i]));
-        if (found == _starts.end()) return std::nullopt;
-        const auto& keys = _previous->blocks[found->second]->keys;
-        if (keys.size() > responses.size() - i) return std::nullopt;
-        for (std::size_t k = 1; k < keys.size(); ++k)
-            if (!(keyOf(responses[i + k]) == keys[k])) return std::nullopt;
-        return found->second;
+        std::unordered_map<const FoldedTextBlock*, std::vector<Placed>> byBlock;
+        std::vector<const FoldedTextBlock*> order;
+        for (std::size_t i = 0; i < responses.size(); ++i) {
+            const FoldedText& text = responses[i].foldedText();
+            if (!text.present()) continue;
+            const auto extent = text.extent();
+            auto [at, added] = byBlock.try_emplace(text.block());
+            if (added) order.push_back(text.block());
+            at->second.push_back({extent.start, extent.foldedStart, extent.foldedEnd,
+                                  static_cast<std::uint32_t>(i)});
+        }
+        std::unordered_map<const FoldedTextBlock*, const TextRun*> before;
+        if (_previous)
+            for (const auto& run : _previous->runs) before.emplace(run.block, &run);
+        _corpus.runs.reserve(order.size());
+        for (const auto* block : order) {
+            auto& placed = byBlock[block];
+            // Texts of a block mostly come in the order they were made; a sort puts any moved
+            // ones back, keeping the sequence order among sharers of one text.
+            if (!std::is_sorted(placed.begin(), placed.end(), startsBefore))
+                std::stable_sort(placed.begin(), placed.end(), startsBefore);
+            const auto found = before.find(block);
+            _corpus.runs.push_back(_run(block, placed, found == before.end() ? nullptr : found->second));
+        }
     }
 
-    // Copies the response's bytes when the previous corpus has them where this build expects
-    // them: next in order, or one further on (the response before it changed or went away).
-    // Equal texts and names that are other objects count too: the same library decoded anew,
-    // as after a load from the store.
-    bool _copyFromPrevious(const QuickResponseDetailedData& response) {
-        if (!_previous) return false;
-        const Key key = keyOf(response);
-        Position at = _next;
-        for (int step = 0; step < 2; ++step, at = _after(at)) {
-            if (at.block >= _previous->blocks.size()) return false;
-            const Block& block = *_previous->blocks[at.block];
-            if (!(block.keys[at.item] == key)) {
-                const auto& before = (*_previous->responses)[_previous->firsts[at.block] + at.item];
-                if (before.text() != response.text() || before.name() != response.name()) continue;
+    static bool startsBefore(const Placed& a, const Placed& b) { return a.start < b.start; }
+
+    TextRun _run(const FoldedTextBlock* block, const std::vector<Placed>& placed,
+                 const TextRun* previous) {
+        TextRun run;
+        run.block = block;
+        run.from = placed.front().start;
+        run.to = placed.back().foldedEnd + std::size_t{1};
+        run.ends.reserve(2 * placed.size());
+        run.owners.reserve(2 * placed.size());
+        for (const Placed& text : placed) {
+            if (!run.owners.empty() && run.ends.back() == text.foldedEnd + 1 - run.from) {
+                run.sharers.emplace_back(static_cast<std::uint32_t>(run.owners.size() - 1),
+                                         text.response);
+                continue;
             }
-            _fresh->folded += block.piece(at.item);
-            ++_taken[_previous->firsts[at.block] + at.item];
-            _next = _after(at);
-            return true;
+            run.ends.push_back(text.foldedStart - run.from);
+            run.owners.push_back(kNoResponse);
+            run.ends.push_back(text.foldedEnd + 1 - run.from);
+            run.owners.push_back(text.response);
         }
-        return false;
-    }
-
-    Position _after(Position at) const {
-        if (at.item + 1 < _previous->blocks[at.block]->keys.size()) return {at.block, at.item + 1};
-        return {at.block + 1, 0};
-    }
-
-    void _lowerCase(const QuickResponseDetailedData& response) {
-        const std::size_t start = _fresh->folded.size();
-        if (response.text()) {
-            appendUnicodeLowerCase(_fresh->folded, *response.text());
-            _fresh->folded += '\0';
+        // The bytes of a block never change once written: what the previous run read counts
+        // the same, and only texts outside it are new.
+        if (previous && previous->from == run.from && previous->to <= run.to) {
+            run.counts = previous->counts;
+            count(run.counts, FoldedText::blockBytes(block, previous->to, run.to));
+        } else {
+            count(run.counts, run.bytes());
         }
-        appendUnicodeLowerCase(_fresh->folded, response.name());
-        _fresh->folded += '\0';
-        count(_lowerCasedCounts, std::string_view(_fresh->folded).substr(start));
-        ++_corpus.lowerCased;
+        for (const Placed& text : placed)
+            if (!previous || text.start < previous->from || text.start >= previous->to)
+                ++_corpus.fresh;
+        return run;
     }
 
-    void _close() {
-        if (!_fresh) return;
-        if (_fresh->folded.capacity() > 2 * _fresh->folded.size()) _fresh->folded.shrink_to_fit();
-        _add(std::move(_fresh), _freshFirst);
-        _fresh.reset();
-    }
-
-    void _add(BlockPtr block, std::size_t first) {
-        _corpus.bytes += block->folded.size();
-        _corpus.blocks.push_back(std::move(block));
-        _corpus.firsts.push_back(first);
-    }
-
-    // The previous counts, corrected for every earlier piece not taken exactly once, plus the
-    // bytes lower-cased now; or a count of everything when that is less work.
-    void _countBytes() {
-        auto& counts = _corpus.byteCounts;
-        if (_corpus.lowerCased == _corpus.responses->size()) {
-            counts = _lowerCasedCounts;
-            return;
-        }
-        if (_previous) {
-            std::size_t correction = 0;
-            _forEachPreviousPiece([&](std::string_view piece, std::uint32_t taken) {
-                if (taken != 1) correction += piece.size();
-            });
-            if (correction <= _corpus.bytes) {
-                counts = _previous->byteCounts;
-                _forEachPreviousPiece([&](std::string_view piece, std::uint32_t taken) {
-                    if (taken == 1) return;
-                    for (const char byte : piece) {
-                        auto& c = counts[static_cast<unsigned char>(byte)];
-                        c = taken == 0 ? c - 1 : c + (taken - 1);
-                    }
-                });
-                for (std::size_t b = 0; b < counts.size(); ++b) counts[b] += _lowerCasedCounts[b];
-                return;
+    void _foldNames() {
+        const auto& responses = *_corpus.responses;
+        NameBlock* open = nullptr;
+        for (std::size_t i = 0; i < responses.size(); ++i) {
+            if (!open || open->folded.size() >= kNameBlockBytes) {
+                open = &_corpus.names.emplace_back();
+                open->first = i;
+                open->folded.reserve(kNameBlockBytes + kNameBlockBytes / 8);
             }
+            appendUnicodeLowerCase(open->folded, responses[i].name());
+            open->folded += '\0';
+            open->ends.push_back(open->folded.size());
         }
-        counts = {};
-        for (const auto& block : _corpus.blocks) count(counts, block->folded);
-    }
-
-    template <typename Visit>
-    void _forEachPreviousPiece(Visit visit) const {
-        for (std::size_t b = 0; b < _previous->blocks.size(); ++b) {
-            const Block& block = *_previous->blocks[b];
-            for (std::size_t k = 0; k < block.keys.size(); ++k)
-                visit(block.piece(k), _taken[_previous->firsts[b] + k]);
-        }
+        if (open && open->folded.capacity() > 2 * open->folded.size()) open->folded.shrink_to_fit();
     }
 
     SearchIndex::Corpus& _corpus;
     const SearchIndex::Corpus* _previous;
-    std::unordered_map<Key, std::size_t, KeyHash> _starts;
-    // How often each response of the previous corpus was taken into this one.
-    std::vector<std::uint32_t> _taken;
-    // Where the previous corpus is expected to go on.
-    Position _next{0, 0};
-    std::shared_ptr<Block> _fresh;
-    std::size_t _freshFirst = 0;
-    SubstringFinder::ByteCounts _lowerCasedCounts{};
+};
+
+// Marks, for every response that holds the needle, its bit in `matched`.
+class Marks {
+public:
+    explicit Marks(std::size_t size) : _words((size + 63) / 64, 0) {}
+    void set(std::size_t index) { _words[index / 64] |= std::uint64_t{1} << (index % 64); }
+    std::vector<std::size_t> indexes() const {
+        std::vector<std::size_t> out;
+        for (std::size_t w = 0; w < _words.size(); ++w)
+            for (std::uint64_t word = _words[w]; word != 0; word &= word - 1)
+                out.push_back(w * 64 + static_cast<std::size_t>(__builtin_ctzll(word)));
+        return out;
+    }
+
+private:
+    std::vector<std::uint64_t> _words;
 };
 
 }  // namespace
@@ -255,7 +199,7 @@ const SearchIndex::Responses& SearchIndex::responses() const {
     return _corpus ? _corpus->responses : none;
 }
 
-std::size_t SearchIndex::lowerCasedResponses() const { return _corpus ? _corpus->lowerCased : 0; }
+std::size_t SearchIndex::freshResponses() const { return _corpus ? _corpus->fresh : 0; }
 
 std::vector<std::size_t> SearchIndex::matchIndexes(std::string_view query) const {
     std::vector<std::size_t> matches;
@@ -269,25 +213,41 @@ std::vector<std::size_t> SearchIndex::matchIndexes(std::string_view query) const
     }
 
     if (needle.find('\0') != std::string::npos) {
-        // A NUL in the query could match across our separators: fold each piece again instead.
+        // A NUL in the query could match across our separators: look at each piece alone.
         for (std::size_t i = 0; i < responses.size(); ++i) {
             const auto& response = responses[i];
-            if ((response.text() &&
-                 toUnicodeLowerCase(*response.text()).find(needle) != std::string::npos) ||
+            if (response.foldedText().folded().find(needle) != std::string_view::npos ||
                 toUnicodeLowerCase(response.name()).find(needle) != std::string::npos)
                 matches.push_back(i);
         }
         return matches;
     }
 
-    // One pass over all bytes: after a hit, go on from the end of that response, so each
-    // response is reported once and in order. Separators stop a hit from spanning two pieces
-    // or two blocks.
+    // One pass over each run of bytes: after a hit, go on from the end of that piece, so each
+    // piece is reported once. Separators stop a hit from spanning two pieces.
     const SubstringFinder finder(needle, _corpus->byteCounts);
-    for (std::size_t b = 0; b < _corpus->blocks.size(); ++b)
-        finder.findPieces(_corpus->blocks[b]->folded, _corpus->blocks[b]->ends, _corpus->firsts[b],
-                          matches);
-    return matches;
+    Marks marks(responses.size());
+    std::vector<std::size_t> pieces;
+    for (const auto& run : _corpus->runs) {
+        pieces.clear();
+        finder.findPieces(run.bytes(), run.ends, 0, pieces);
+        for (const std::size_t piece : pieces) {
+            const std::uint32_t owner = run.owners[piece];
+            if (owner == kNoResponse) continue;
+            marks.set(owner);
+            const auto sharers = std::equal_range(
+                run.sharers.begin(), run.sharers.end(),
+                std::pair<std::uint32_t, std::uint32_t>{static_cast<std::uint32_t>(piece), 0},
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto it = sharers.first; it != sharers.second; ++it) marks.set(it->second);
+        }
+    }
+    for (const auto& names : _corpus->names) {
+        pieces.clear();
+        finder.findPieces(names.folded, names.ends, names.first, pieces);
+        for (const std::size_t index : pieces) marks.set(index);
+    }
+    return marks.indexes();
 }
 
 std::vector<QuickResponseDetailedData> SearchIndex::search(std::string_view query) const {

@@ -11,15 +11,13 @@
 
 namespace talvora {
 
-// Case-insensitive substring search over the library's responses. Lower-cased copies of every
-// text and name are made when the index is built for a sequence; a query then costs its own
-// lower-casing and one pass over those bytes.
+// Case-insensitive substring search over the library's responses. Texts are kept lower-cased
+// already (FoldedText), in blocks of the texts made one after another: the index scans those
+// very bytes, a run of them per block, and keeps lower-cased copies of the short names only. A
+// query then costs its own lower-casing and one pass over those bytes.
 //
-// The copies are kept in blocks of about half a megabyte. A rebuild takes from the index it
-// replaces whatever belongs to responses that carry the very same text and name objects (records
-// share them between copies): whole blocks where a run of responses is unchanged, single copies
-// around a change. So a rebuild after a live change of one response lower-cases that response
-// alone.
+// A rebuild takes from the index it replaces what it knows of the blocks that have not changed
+// (their byte counts), so a rebuild after a live change reads the changed texts alone.
 class SearchIndex {
 public:
     using Responses = std::shared_ptr<const std::vector<QuickResponseDetailedData>>;
@@ -28,7 +26,7 @@ public:
     SearchIndex() = default;
     // Lower-cases every response.
     explicit SearchIndex(Responses responses);
-    // The index of `responses`, reusing what `previous` already lower-cased.
+    // The index of `responses`, reusing what `previous` already knows.
     static SearchIndex rebuiltFrom(const SearchIndex& previous, Responses responses);
 
     // The sequence this index was built for (null when absent).
@@ -42,8 +40,9 @@ public:
     // The matching responses themselves, in sequence order.
     std::vector<QuickResponseDetailedData> search(std::string_view query) const;
 
-    // How many responses were lower-cased for this index, not taken from an earlier one.
-    std::size_t lowerCasedResponses() const;
+    // How many responses have texts this index read anew rather than took from the one it
+    // replaced.
+    std::size_t freshResponses() const;
 
     struct Corpus;
 

@@ -74,6 +74,48 @@ std::string toUnicodeLowerCase(std::string_view text) {
     return lowered;
 }
 
+LowerCaseStep lowerCaseStep(std::string_view text, std::size_t offset) {
+    LowerCaseStep step;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    auto at = static_cast<std::int32_t>(offset);
+    const std::uint8_t lead = bytes[at];
+    const auto take = [&](const std::uint8_t* from, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) step.lowered[i] = from[i];
+        step.loweredLength = count;
+    };
+    if (lead < 0x80) {
+        // ASCII, by far the most common, without a trip through ICU.
+        step.length = 1;
+        step.lowered[0] = lead >= 'A' && lead <= 'Z' ? static_cast<std::uint8_t>(lead + ('a' - 'A')) : lead;
+        step.loweredLength = 1;
+        return step;
+    }
+    if (lead >= 0xC2 && lead < 0xE0 && at + 1 < length && (bytes[at + 1] & 0xC0) == 0x80) {
+        const auto codePoint = static_cast<UChar32>(((lead & 0x1F) << 6) | (bytes[at + 1] & 0x3F));
+        step.length = 2;
+        if (needsFullMapping(codePoint)) {
+            step.contextual = true;
+            return step;
+        }
+        const auto& encoded = twoByteLowerCase()[static_cast<std::size_t>(codePoint)];
+        take(encoded.bytes, encoded.length);
+        return step;
+    }
+    const std::int32_t first = at;
+    UChar32 codePoint = 0;
+    U8_NEXT(bytes, at, length, codePoint);
+    step.length = static_cast<std::size_t>(at - first);
+    if (codePoint < 0) {
+        // Not UTF-8: the bytes stay as they are (at most four of them).
+        take(bytes + first, step.length);
+        return step;
+    }
+    const auto encoded = encode(u_tolower(codePoint));
+    take(encoded.bytes, encoded.length);
+    return step;
+}
+
 void appendUnicodeLowerCase(std::string& out, std::string_view text) {
     // Encoded into a small buffer that is appended when full: no zero-filling of the output.
     std::uint8_t buffer[1024];
@@ -83,48 +125,25 @@ void appendUnicodeLowerCase(std::string& out, std::string_view text) {
         out.append(reinterpret_cast<const char*>(buffer), used);
         used = 0;
     };
-    const auto put = [&](const std::uint8_t* bytes, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) buffer[used++] = bytes[i];
-    };
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    const auto& table = twoByteLowerCase();
     const std::size_t start = out.size();
-    const auto takeFullMapping = [&] {
-        out.resize(start);
-        appendFullLowerCase(out, text);
-    };
-    std::int32_t offset = 0;
-    while (offset < length) {
+    std::size_t offset = 0;
+    while (offset < text.size()) {
         if (used > room) flush();
-        const std::uint8_t lead = bytes[offset];
+        const auto lead = static_cast<std::uint8_t>(text[offset]);
         if (lead < 0x80) {
-            // ASCII, by far the most common, without a trip through ICU.
             buffer[used++] =
                 lead >= 'A' && lead <= 'Z' ? static_cast<std::uint8_t>(lead + ('a' - 'A')) : lead;
             ++offset;
             continue;
         }
-        if (lead >= 0xC2 && lead < 0xE0 && offset + 1 < length &&
-            (bytes[offset + 1] & 0xC0) == 0x80) {
-            const auto codePoint =
-                static_cast<UChar32>(((lead & 0x1F) << 6) | (bytes[offset + 1] & 0x3F));
-            if (needsFullMapping(codePoint)) return takeFullMapping();
-            const auto& encoded = table[static_cast<std::size_t>(codePoint)];
-            put(encoded.bytes, encoded.length);
-            offset += 2;
-            continue;
+        const LowerCaseStep step = lowerCaseStep(text, offset);
+        if (step.contextual) {
+            out.resize(start);
+            appendFullLowerCase(out, text);
+            return;
         }
-        const std::int32_t first = offset;
-        UChar32 codePoint = 0;
-        U8_NEXT(bytes, offset, length, codePoint);
-        if (codePoint < 0) {
-            // Not UTF-8: the bytes stay as they are (at most four of them).
-            put(bytes + first, static_cast<std::size_t>(offset - first));
-            continue;
-        }
-        const auto encoded = encode(u_tolower(codePoint));
-        put(encoded.bytes, encoded.length);
+        for (std::size_t i = 0; i < step.loweredLength; ++i) buffer[used++] = step.lowered[i];
+        offset += step.length;
     }
     flush();
 }

@@ -47,7 +47,7 @@ std::shared_ptr<const std::vector<Detailed>> storedResponsesIfAgreeing(
         const auto found = items.find(response.id());
         if (found == items.end()) return nullptr;
         const Detailed& item = *found->second;
-        if (item.name() != response.name() || item.text() != response.text() ||
+        if (item.name() != response.name() || item.foldedText() != response.foldedText() ||
             response.path() != item.path())
             return nullptr;
         agreeing->push_back(item == response ? item : response);

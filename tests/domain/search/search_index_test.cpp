@@ -229,8 +229,8 @@ Sequence manyResponses(int count) {
 
 }  // namespace
 
-// A rebuild takes the lower-cased blocks of the index built before it for every run of responses
-// that still carries the same text and name objects; whatever changed must be lower-cased anew.
+// A rebuild takes from the index built before it what it knew of each block of texts; whatever
+// texts were made since must be read anew, and every query must find what a plain scan finds.
 TEST(SearchIndex, RebuildAfterAChangeFindsWhatAScanOfTheNewResponsesFinds) {
     const auto edit = [](std::size_t at, QuickResponseDetailedData::Changes changes) {
         return [at, changes](Sequence s) {
@@ -242,16 +242,16 @@ TEST(SearchIndex, RebuildAfterAChangeFindsWhatAScanOfTheNewResponsesFinds) {
         const char* change;
         std::function<Sequence(Sequence)> apply;
         std::vector<std::string> queries;
-        // Responses lower-cased anew; absent: some, but not all.
-        std::optional<std::size_t> lowerCased;
+        // Responses whose texts are new to the index; absent: some, but not all.
+        std::optional<std::size_t> fresh;
         bool keepPrevious = true;
     } changes[] = {
         {"text edited", edit(2500, {.text = "Совсем НОВЫЙ текст"}), {"новый текст", "<t2500>"}, 1},
         {"name edited, text kept",
          edit(10, {.name = "Renamed"}),
          {"renamed", "reply 10", "<t10>"},
-         1},
-        {"text made absent", edit(5, {.text = absent}), {"<t5>", "reply 5"}, 1},
+         0},
+        {"text made absent", edit(5, {.text = absent}), {"<t5>", "reply 5"}, 0},
         {"response inserted",
          [](Sequence s) {
              s.insert(s.begin() + 3000, response(9000, "Inserted", "brand new words"));
@@ -282,18 +282,18 @@ TEST(SearchIndex, RebuildAfterAChangeFindsWhatAScanOfTheNewResponsesFinds) {
              return s;
          },
          {"zqxjw", "<t777>"},
-         1},
+         5999},  // every text, made anew (one response has none since the third change)
         {"text edited after the previous index is gone",
          edit(4000, {.text = "Changed while alone"}),
          {"changed while", "<t4000>"},
-         6000,
+         5999,
          false},
     };
     const std::vector<std::string> everyTime{"price", "доставка", "entrega status", "заказ  "};
 
     Sequence current = manyResponses(6000);
     auto previous = std::make_unique<SearchIndex>(std::make_shared<const Sequence>(current));
-    ASSERT_EQ(previous->lowerCasedResponses(), 6000u);
+    ASSERT_EQ(previous->freshResponses(), 6000u);
     for (const auto& c : changes) {
         current = c.apply(current);
         if (!c.keepPrevious) previous.reset();
@@ -306,10 +306,10 @@ TEST(SearchIndex, RebuildAfterAChangeFindsWhatAScanOfTheNewResponsesFinds) {
         for (const auto& query : queries)
             EXPECT_EQ(index->matchIndexes(query), scanEveryResponse(lowered, query))
                 << c.change << ", query '" << query << "'";
-        if (c.lowerCased)
-            EXPECT_EQ(index->lowerCasedResponses(), *c.lowerCased) << c.change;
+        if (c.fresh)
+            EXPECT_EQ(index->freshResponses(), *c.fresh) << c.change;
         else
-            EXPECT_LT(index->lowerCasedResponses(), current.size() / 2) << c.change;
+            EXPECT_LT(index->freshResponses(), current.size() / 2) << c.change;
         previous = std::move(index);
     }
 }

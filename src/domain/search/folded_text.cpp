@@ -1,0 +1,271 @@
+#include "domain/search/folded_text.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "domain/search/unicode_lower_case.h"
+
+namespace talvora {
+
+// Texts one after another, each stored as:
+//   varint form     (patch length << 1) | verbatim
+//   varint length   of the folded bytes
+//   patch           verbatim: the original text; else the changes that rebuild it
+//   folded bytes, then a NUL
+// A change is: varint count of folded bytes kept as they are, one byte of two lengths (the
+// folded bytes replaced, high nibble; the original bytes put instead, low nibble), and those
+// original bytes.
+class FoldedTextBlock {
+public:
+    static FoldedTextBlock* make(std::size_t capacity) {
+        void* memory = ::operator new(sizeof(FoldedTextBlock) + capacity);
+        return new (memory) FoldedTextBlock(capacity);
+    }
+
+    void retain() { _references.fetch_add(1, std::memory_order_relaxed); }
+    void release() {
+        if (_references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        this->~FoldedTextBlock();
+        ::operator delete(static_cast<void*>(this));
+    }
+
+    char* bytes() { return reinterpret_cast<char*>(this + 1); }
+    const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
+    std::size_t room() const { return _capacity - _used; }
+    // Reserves `count` bytes at the end, for the one thread that fills this block.
+    std::size_t claim(std::size_t count) {
+        const std::size_t at = _used;
+        _used += count;
+        return at;
+    }
+
+private:
+    explicit FoldedTextBlock(std::size_t capacity) : _capacity(capacity) {}
+
+    std::atomic<std::size_t> _references{1};
+    const std::size_t _capacity;
+    std::size_t _used = 0;
+};
+
+namespace {
+
+// Large enough that a block edge is rare in a scan, small enough that a thread's unfilled block
+// costs little (its untouched pages are not resident).
+constexpr std::size_t kBlockBytes = std::size_t{512} * 1024;
+// A text this long gets a block of its own and leaves the thread's block as it is.
+constexpr std::size_t kOwnBlockBytes = kBlockBytes / 8;
+
+void putVarint(std::string& out, std::size_t value) {
+    while (value >= 0x80) {
+        out += static_cast<char>((value & 0x7F) | 0x80);
+        value >>= 7;
+    }
+    out += static_cast<char>(value);
+}
+
+std::size_t getVarint(const char*& at) {
+    std::size_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*at++);
+        value |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if (byte < 0x80) return value;
+    }
+}
+
+struct Header {
+    bool verbatim = false;
+    std::size_t patchLength = 0;
+    std::size_t foldedLength = 0;
+    const char* patch = nullptr;
+    const char* folded = nullptr;
+};
+
+Header readHeader(const char* at) {
+    Header header;
+    const std::size_t form = getVarint(at);
+    header.verbatim = (form & 1) != 0;
+    header.patchLength = form >> 1;
+    header.foldedLength = getVarint(at);
+    header.patch = at;
+    header.folded = at + header.patchLength;
+    return header;
+}
+
+// The block each thread appends its new texts to. Texts made on one thread in a row (a list
+// decoded or downloaded) land side by side.
+struct CurrentBlock {
+    FoldedTextBlock* block = nullptr;
+    ~CurrentBlock() {
+        if (block) block->release();
+    }
+};
+thread_local CurrentBlock tCurrent;
+
+// Room for `count` bytes: the block and the offset there, the block retained for the caller.
+std::pair<FoldedTextBlock*, std::size_t> place(std::size_t count) {
+    if (count > std::size_t{0xFFFFFFFF} - 1) throw std::length_error("text too long to keep");
+    if (count >= kOwnBlockBytes) {
+        FoldedTextBlock* own = FoldedTextBlock::make(count);
+        return {own, own->claim(count)};
+    }
+    if (!tCurrent.block || tCurrent.block->room() < count) {
+        if (tCurrent.block) tCurrent.block->release();
+        tCurrent.block = FoldedTextBlock::make(kBlockBytes);
+    }
+    tCurrent.block->retain();
+    return {tCurrent.block, tCurrent.block->claim(count)};
+}
+
+struct Encoding {
+    std::string patch;
+    std::string folded;
+    bool verbatim = false;
+};
+
+// The folded form and the changes back to `text`; the original itself when that is shorter or
+// when the lower case depends on context.
+void encode(std::string_view text, Encoding& out) {
+    out.patch.clear();
+    out.folded.clear();
+    out.verbatim = false;
+    std::size_t kept = 0;  // folded bytes since the last change
+    for (std::size_t offset = 0; offset < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[offset]);
+        if (lead < 0x80 && !(lead >= 'A' && lead <= 'Z')) {
+            out.folded += static_cast<char>(lead);
+            ++kept;
+            ++offset;
+            continue;
+        }
+        const LowerCaseStep step = lowerCaseStep(text, offset);
+        if (step.contextual) {
+            out.verbatim = true;
+            break;
+        }
+        const std::string_view lowered(reinterpret_cast<const char*>(step.lowered),
+                                       step.loweredLength);
+        const std::string_view original = text.substr(offset, step.length);
+        out.folded += lowered;
+        if (lowered == original) {
+            kept += lowered.size();
+        } else {
+            putVarint(out.patch, kept);
+            out.patch += static_cast<char>((step.loweredLength << 4) | step.length);
+            out.patch += original;
+            kept = 0;
+        }
+        offset += step.length;
+        if (out.patch.size() >= text.size()) {
+            out.verbatim = true;
+            break;
+        }
+    }
+    if (!out.verbatim) return;
+    out.patch.assign(text);
+    out.folded.clear();
+    appendUnicodeLowerCase(out.folded, text);
+}
+
+std::size_t storedLength(const FoldedTextBlock* block, std::uint32_t offset) {
+    const Header header = readHeader(block->bytes() + offset);
+    return static_cast<std::size_t>(header.folded + header.foldedLength + 1 -
+                                    (block->bytes() + offset));
+}
+
+}  // namespace
+
+FoldedText FoldedText::of(const std::optional<std::string>& text) {
+    return text ? FoldedText(std::string_view(*text)) : FoldedText();
+}
+
+FoldedText::FoldedText(std::string_view text) {
+    thread_local Encoding encoding;
+    encode(text, encoding);
+    std::string header;
+    putVarint(header, (encoding.patch.size() << 1) | (encoding.verbatim ? 1 : 0));
+    putVarint(header, encoding.folded.size());
+    const std::size_t count =
+        header.size() + encoding.patch.size() + encoding.folded.size() + 1;
+    const auto [block, offset] = place(count);
+    char* at = block->bytes() + offset;
+    at = std::copy(header.begin(), header.end(), at);
+    at = std::copy(encoding.patch.begin(), encoding.patch.end(), at);
+    at = std::copy(encoding.folded.begin(), encoding.folded.end(), at);
+    *at = '\0';
+    _block = block;
+    _offset = static_cast<std::uint32_t>(offset);
+}
+
+FoldedText::FoldedText(const FoldedText& other) : _block(other._block), _offset(other._offset) {
+    if (_block) _block->retain();
+}
+
+FoldedText::FoldedText(FoldedText&& other) noexcept
+    : _block(std::exchange(other._block, nullptr)), _offset(std::exchange(other._offset, 0)) {}
+
+FoldedText& FoldedText::operator=(FoldedText other) noexcept {
+    std::swap(_block, other._block);
+    std::swap(_offset, other._offset);
+    return *this;
+}
+
+FoldedText::~FoldedText() {
+    if (_block) _block->release();
+}
+
+std::optional<std::string> FoldedText::original() const {
+    if (!_block) return std::nullopt;
+    const Header header = readHeader(_block->bytes() + _offset);
+    if (header.verbatim) return std::string(header.patch, header.patchLength);
+    std::string text;
+    text.reserve(header.foldedLength + header.patchLength);
+    const char* folded = header.folded;
+    const char* change = header.patch;
+    const char* const changesEnd = header.patch + header.patchLength;
+    while (change < changesEnd) {
+        const std::size_t kept = getVarint(change);
+        text.append(folded, kept);
+        folded += kept;
+        const auto lengths = static_cast<unsigned char>(*change++);
+        const std::size_t originalLength = lengths & 0x0F;
+        text.append(change, originalLength);
+        change += originalLength;
+        folded += lengths >> 4;
+    }
+    text.append(folded, static_cast<std::size_t>(header.folded + header.foldedLength - folded));
+    return text;
+}
+
+std::string_view FoldedText::folded() const {
+    if (!_block) return {};
+    const Header header = readHeader(_block->bytes() + _offset);
+    return {header.folded, header.foldedLength};
+}
+
+FoldedText::Extent FoldedText::extent() const {
+    if (!_block) return {};
+    const Header header = readHeader(_block->bytes() + _offset);
+    const auto foldedStart = static_cast<std::uint32_t>(header.folded - _block->bytes());
+    return {_offset, foldedStart,
+            static_cast<std::uint32_t>(foldedStart + header.foldedLength)};
+}
+
+std::string_view FoldedText::blockBytes(const FoldedTextBlock* block, std::size_t from,
+                                        std::size_t to) {
+    return {block->bytes() + from, to - from};
+}
+
+bool operator==(const FoldedText& a, const FoldedText& b) {
+    if (a._block == b._block && a._offset == b._offset) return true;
+    if (!a._block || !b._block) return false;
+    // The stored form is a function of the text: equal texts are stored byte for byte alike.
+    const std::size_t length = storedLength(a._block, a._offset);
+    return length == storedLength(b._block, b._offset) &&
+           std::memcmp(a._block->bytes() + a._offset, b._block->bytes() + b._offset, length) == 0;
+}
+
+}  // namespace talvora
