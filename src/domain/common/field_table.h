@@ -106,6 +106,26 @@ struct Stored<SharedValue<V>> {
     static void set(SharedValue<V>& member, V value) { member = SharedValue<V>(std::move(value)); }
 };
 
+// Readers start from an empty record and set each field; records make their default constructor
+// private and befriend this. A record whose copies share a part of their fields hands that part
+// out through _part() and, while a reader fills a blank record, _mutablePart().
+struct Access {
+    template <typename T>
+    static T blank() {
+        return T();
+    }
+    template <typename Part, typename T>
+    static const Part& part(const T& record) {
+        if constexpr (std::is_same_v<Part, T>) return record;
+        else return record._part();
+    }
+    template <typename Part, typename T>
+    static Part& mutablePart(T& record) {
+        if constexpr (std::is_same_v<Part, T>) return record;
+        else return record._mutablePart();
+    }
+};
+
 template <typename P>
 struct MemberPointer;
 template <typename T, typename M>
@@ -132,11 +152,14 @@ struct Field {
     Show show{};    // projection for the text form (secrets, date-times)
 
     // A reference to the member's value, or the value itself where the member keeps another form.
-    decltype(auto) of(const Record& record) const {
-        return Stored<Member>::get(record.*MemberPtr);
+    // The member belongs to the record, or to the part of it that its copies share.
+    template <typename Owner>
+    decltype(auto) of(const Owner& owner) const {
+        return Stored<Member>::get(Access::part<Record>(owner).*MemberPtr);
     }
-    void set(Record& record, Value value) const {
-        Stored<Member>::set(record.*MemberPtr, std::move(value));
+    template <typename Owner>
+    void set(Owner& owner, Value value) const {
+        Stored<Member>::set(Access::mutablePart<Record>(owner).*MemberPtr, std::move(value));
     }
 
     constexpr Field inBoxLast() const {
@@ -184,13 +207,5 @@ void forEachField(Visit&& visit) {
     std::apply([&](const auto&... field) { (visit(field), ...); }, T::describe().fields);
 }
 
-// Readers start from an empty record and set each field; records make their default constructor
-// private and befriend this.
-struct Access {
-    template <typename T>
-    static T blank() {
-        return T();
-    }
-};
 
 }  // namespace talvora::fields

@@ -7,37 +7,46 @@
 namespace talvora {
 
 QuickResponseDetailedData::QuickResponseDetailedData(Fields fields)
-    : _id(fields.id),
-      _name(SharedValue(std::move(fields.name))),
-      _sort(fields.sort),
-      _parentId(fields.parentId),
-      _parent(SharedValue(std::move(fields.parent))),
-      _text(FoldedText::of(fields.text)),
-      _keywords(SharedValue(std::move(fields.keywords))),
-      _enableAI(fields.enableAI),
+    : _body(std::make_shared<Body>(Body{._id = fields.id,
+                                        ._name = std::move(fields.name),
+                                        ._sort = fields.sort,
+                                        ._parentId = fields.parentId,
+                                        ._parent = std::move(fields.parent),
+                                        ._text = FoldedText::of(fields.text),
+                                        ._keywords = std::move(fields.keywords),
+                                        ._enableAI = fields.enableAI,
+                                        ._parentCategoryId = fields.parentCategoryId})),
       _path(SharedValue(std::move(fields.path))),
-      _children(std::move(fields.children)),
-      _parentCategoryId(fields.parentCategoryId) {}
+      _children(std::move(fields.children)) {}
 
 QuickResponseDetailedData QuickResponseDetailedData::copyWith(Changes changes) const {
-    QuickResponseDetailedData copy;
-    copy._id = _id;
-    copy._name = changes.name ? SharedValue(std::move(*changes.name)) : _name;
-    copy._sort = changes.sort.value_or(_sort);
-    copy._parentId = changes.parentId.applyTo(_parentId);
-    copy._parent = changes.parent.keeps()
-                       ? _parent
-                       : SharedValue(std::move(changes.parent).applyTo(std::nullopt));
-    copy._text = changes.text.keeps() ? _text : FoldedText::of(std::move(changes.text).applyTo(std::nullopt));
-    copy._keywords = changes.keywords.keeps()
-                         ? _keywords
-                         : SharedValue(std::move(changes.keywords).applyTo(std::nullopt));
-    copy._enableAI = changes.enableAI.value_or(_enableAI);
-    copy._path =
-        changes.path.keeps() ? _path : SharedValue(std::move(changes.path).applyTo(std::nullopt));
+    QuickResponseDetailedData copy = *this;
+    const bool bodyChanges = changes.name || changes.sort || !changes.parentId.keeps() ||
+                             !changes.parent.keeps() || !changes.text.keeps() ||
+                             !changes.keywords.keeps() || changes.enableAI ||
+                             !changes.parentCategoryId.keeps();
+    if (bodyChanges) {
+        auto body = std::make_shared<Body>(*_body);
+        if (changes.name) body->_name = std::move(*changes.name);
+        body->_sort = changes.sort.value_or(body->_sort);
+        body->_parentId = changes.parentId.applyTo(body->_parentId);
+        body->_parent = std::move(changes.parent).applyTo(body->_parent);
+        if (!changes.text.keeps())
+            body->_text = FoldedText::of(std::move(changes.text).applyTo(std::nullopt));
+        body->_keywords = std::move(changes.keywords).applyTo(body->_keywords);
+        body->_enableAI = changes.enableAI.value_or(body->_enableAI);
+        body->_parentCategoryId = changes.parentCategoryId.applyTo(body->_parentCategoryId);
+        copy._body = std::move(body);
+    }
+    if (!changes.path.keeps())
+        copy._path = SharedValue(std::move(changes.path).applyTo(std::nullopt));
     copy._children = std::move(changes.children).applyTo(_children);
-    copy._parentCategoryId = changes.parentCategoryId.applyTo(_parentCategoryId);
     return copy;
+}
+
+bool operator==(const QuickResponseDetailedData& a, const QuickResponseDetailedData& b) {
+    return (a._body == b._body || *a._body == *b._body) && a._path == b._path &&
+           a._children == b._children;
 }
 
 QuickResponseDetailedData QuickResponseDetailedData::placedAt(const SharedText& path,

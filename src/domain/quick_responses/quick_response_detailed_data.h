@@ -55,19 +55,21 @@ public:
 
     explicit QuickResponseDetailedData(Fields fields);
 
-    std::int64_t id() const { return _id; }
-    const std::string& name() const { return _name.get(); }
-    std::int64_t sort() const { return _sort; }
-    const std::optional<std::int64_t>& parentId() const { return _parentId; }
-    const std::optional<Parent>& parent() const { return _parent.get(); }
+    std::int64_t id() const { return _body->_id; }
+    const std::string& name() const { return _body->_name; }
+    std::int64_t sort() const { return _body->_sort; }
+    const std::optional<std::int64_t>& parentId() const { return _body->_parentId; }
+    const std::optional<Parent>& parent() const { return _body->_parent; }
     // Rebuilt from the stored form at each call: ask foldedText() where the form will do.
-    std::optional<std::string> text() const { return _text.original(); }
-    const FoldedText& foldedText() const { return _text; }
-    const std::optional<std::string>& keywords() const { return _keywords.get(); }
-    bool enableAI() const { return _enableAI; }
+    std::optional<std::string> text() const { return _body->_text.original(); }
+    const FoldedText& foldedText() const { return _body->_text; }
+    const std::optional<std::string>& keywords() const { return _body->_keywords; }
+    bool enableAI() const { return _body->_enableAI; }
     const std::optional<std::string>& path() const { return _path.get(); }
     const std::optional<List>& children() const { return _children; }
-    const std::optional<std::int64_t>& parentCategoryId() const { return _parentCategoryId; }
+    const std::optional<std::int64_t>& parentCategoryId() const {
+        return _body->_parentCategoryId;
+    }
 
     QuickResponseDetailedData copyWith(Changes changes) const;
     // A copy with this path, shared with every other item given the same SharedText, and,
@@ -82,43 +84,54 @@ public:
 
     std::size_t hash() const;
     std::string toString() const;
-    bool operator==(const QuickResponseDetailedData&) const = default;
+    friend bool operator==(const QuickResponseDetailedData& a, const QuickResponseDetailedData& b);
 
     static constexpr auto describe() {
         using namespace fields;
         using T = QuickResponseDetailedData;
-        return table("QuickResponseDetailedData", field<&T::_id>("id", required, 1),
-                     field<&T::_name>("name", orDefault(""), 2),
-                     field<&T::_sort>("sort", orDefault(-1), 3),
-                     field<&T::_parentId>("parentId", optional, 4),
-                     field<&T::_parent>("parent", optional, 5),
-                     field<&T::_text>("text", optional, 6),
-                     field<&T::_keywords>("keywords", optional, 7),
-                     field<&T::_enableAI>("enableAI", orDefault(false), 8),
+        using B = Body;
+        return table("QuickResponseDetailedData", field<&B::_id>("id", required, 1),
+                     field<&B::_name>("name", orDefault(""), 2),
+                     field<&B::_sort>("sort", orDefault(-1), 3),
+                     field<&B::_parentId>("parentId", optional, 4),
+                     field<&B::_parent>("parent", optional, 5),
+                     field<&B::_text>("text", optional, 6),
+                     field<&B::_keywords>("keywords", optional, 7),
+                     field<&B::_enableAI>("enableAI", orDefault(false), 8),
                      field<&T::_path>("path", optional, 9),
                      // Stored boxes hold the children after field 11.
                      field<&T::_children>("children", optional, 10).inBoxLast(),
-                     field<&T::_parentCategoryId>("parentCategoryId", optional, 11));
+                     field<&B::_parentCategoryId>("parentCategoryId", optional, 11));
     }
 
 private:
     friend struct fields::Access;
-    QuickResponseDetailedData() = default;
 
-    std::int64_t _id;
-    SharedValue<std::string> _name;
-    std::int64_t _sort;
-    std::optional<std::int64_t> _parentId;
-    // Texts and the parent are shared between copies: records are copied often (copy-with, the
-    // tree, search results) and rarely changed, and a library holds three copies of each. The
-    // text, the longest, is kept in the form the search index scans.
-    SharedValue<std::optional<Parent>> _parent;
-    FoldedText _text;
-    SharedValue<std::optional<std::string>> _keywords;
-    bool _enableAI;
+    // What every copy of an item shares: all but where it is placed (path, children). A library
+    // holds three copies of each item (its list, the tree, the search sequence), so the copies
+    // are small and the texts are held once.
+    struct Body {
+        std::int64_t _id = 0;
+        std::string _name;
+        std::int64_t _sort = -1;
+        std::optional<std::int64_t> _parentId;
+        std::optional<Parent> _parent;
+        FoldedText _text;
+        std::optional<std::string> _keywords;
+        bool _enableAI = false;
+        std::optional<std::int64_t> _parentCategoryId;
+        bool operator==(const Body&) const = default;
+    };
+
+    QuickResponseDetailedData() : _body(std::make_shared<Body>()) {}
+    const Body& _part() const { return *_body; }
+    // Only for a reader filling a blank record, which no one else holds yet.
+    Body& _mutablePart() { return *_body; }
+
+    // Never changed once the record is built: a change makes a new body.
+    std::shared_ptr<Body> _body;
     SharedText _path;
     std::optional<List> _children;
-    std::optional<std::int64_t> _parentCategoryId;
 };
 
 }  // namespace talvora

@@ -198,6 +198,8 @@ FoldedText::FoldedText(std::string_view text) {
     *at = '\0';
     _block = block;
     _offset = static_cast<std::uint32_t>(offset);
+    // A thread that once stored a huge text need not keep room for another.
+    if (encoding.folded.capacity() > kOwnBlockBytes) encoding = Encoding();
 }
 
 FoldedText::FoldedText(const FoldedText& other) : _block(other._block), _offset(other._offset) {
