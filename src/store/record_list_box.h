@@ -20,26 +20,27 @@ std::uint32_t keyOf(std::int64_t key);
 // and the start-up can still tell what failed.
 [[noreturn]] void rethrowAsFailure();
 
-// The list as a box value whose records point into `records` itself: nothing is copied.
+// The list as a box value that points into `records` itself: nothing is copied.
 template <typename T>
 box::Value toValue(const std::shared_ptr<const std::vector<T>>& records) {
-    box::Value::List list;
-    list.reserve(records->size());
-    for (const T& record : *records) {
-        list.emplace_back(
-            box::Value::Record{typeid(T), std::shared_ptr<const void>(records, &record)});
-    }
-    return box::Value(std::move(list));
+    return box::Value(box::Value::RecordRun::of(records));
 }
 
 // Raises BoxDecodingError when the value is not a list of T records.
 template <typename T>
 std::vector<T> fromValue(const box::Value& value) {
+    constexpr const char* kOtherRecords = "The box holds a list of other records.";
+    if (value.kind() == box::Value::Kind::recordRun) {
+        const auto& run = value.asRecordRun();
+        const T* first = run.as<T>();
+        if (first == nullptr && run.count > 0) throw box::BoxDecodingError(kOtherRecords);
+        return std::vector<T>(first, first + run.count);
+    }
     std::vector<T> records;
     records.reserve(value.asList().size());
     for (const auto& element : value.asList()) {
         const T* record = element.recordAs<T>();
-        if (record == nullptr) throw box::BoxDecodingError("The box holds a list of other records.");
+        if (record == nullptr) throw box::BoxDecodingError(kOtherRecords);
         records.push_back(*record);
     }
     return records;

@@ -12,10 +12,9 @@
 namespace talvora {
 
 // Texts one after another, each stored as:
-//   varint form     (patch length << 1) | verbatim
-//   varint length   of the folded bytes
-//   patch           verbatim: the original text; else the changes that rebuild it
 //   folded bytes, then a NUL
+//   varint form     (patch length << 1) | verbatim
+//   patch           verbatim: the original text; else the changes that rebuild it
 // A change is: varint count of folded bytes kept as they are, one byte of two lengths (the
 // folded bytes replaced, high nibble; the original bytes put instead, low nibble), and those
 // original bytes.
@@ -76,23 +75,16 @@ std::size_t getVarint(const char*& at) {
     }
 }
 
-struct Header {
+// What follows a text's folded bytes and their NUL.
+struct Patch {
     bool verbatim = false;
-    std::size_t patchLength = 0;
-    std::size_t foldedLength = 0;
-    const char* patch = nullptr;
-    const char* folded = nullptr;
+    const char* bytes = nullptr;
+    std::size_t length = 0;
 };
 
-Header readHeader(const char* at) {
-    Header header;
+Patch readPatch(const char* at) {
     const std::size_t form = getVarint(at);
-    header.verbatim = (form & 1) != 0;
-    header.patchLength = form >> 1;
-    header.foldedLength = getVarint(at);
-    header.patch = at;
-    header.folded = at + header.patchLength;
-    return header;
+    return {(form & 1) != 0, at, form >> 1};
 }
 
 // The block each thread appends its new texts to. Texts made on one thread in a row (a list
@@ -170,10 +162,11 @@ void encode(std::string_view text, Encoding& out) {
     appendUnicodeLowerCase(out.folded, text);
 }
 
-std::size_t storedLength(const FoldedTextBlock* block, std::uint32_t offset) {
-    const Header header = readHeader(block->bytes() + offset);
-    return static_cast<std::size_t>(header.folded + header.foldedLength + 1 -
-                                    (block->bytes() + offset));
+// A text's stored bytes, from its first folded byte to the end of its patch.
+std::string_view stored(const FoldedTextBlock* block, std::uint32_t start, std::uint32_t length) {
+    const char* first = block->bytes() + start;
+    const Patch patch = readPatch(first + length + 1);
+    return {first, static_cast<std::size_t>(patch.bytes + patch.length - first)};
 }
 
 }  // namespace
@@ -185,33 +178,36 @@ FoldedText FoldedText::of(const std::optional<std::string>& text) {
 FoldedText::FoldedText(std::string_view text) {
     thread_local Encoding encoding;
     encode(text, encoding);
-    std::string header;
-    putVarint(header, (encoding.patch.size() << 1) | (encoding.verbatim ? 1 : 0));
-    putVarint(header, encoding.folded.size());
-    const std::size_t count =
-        header.size() + encoding.patch.size() + encoding.folded.size() + 1;
+    std::string form;
+    putVarint(form, (encoding.patch.size() << 1) | (encoding.verbatim ? 1 : 0));
+    const std::size_t count = encoding.folded.size() + 1 + form.size() + encoding.patch.size();
     const auto [block, offset] = place(count);
     char* at = block->bytes() + offset;
-    at = std::copy(header.begin(), header.end(), at);
-    at = std::copy(encoding.patch.begin(), encoding.patch.end(), at);
     at = std::copy(encoding.folded.begin(), encoding.folded.end(), at);
-    *at = '\0';
+    *at++ = '\0';
+    at = std::copy(form.begin(), form.end(), at);
+    std::copy(encoding.patch.begin(), encoding.patch.end(), at);
     _block = block;
-    _offset = static_cast<std::uint32_t>(offset);
+    _foldedStart = static_cast<std::uint32_t>(offset);
+    _foldedLength = static_cast<std::uint32_t>(encoding.folded.size());
     // A thread that once stored a huge text need not keep room for another.
     if (encoding.folded.capacity() > kOwnBlockBytes) encoding = Encoding();
 }
 
-FoldedText::FoldedText(const FoldedText& other) : _block(other._block), _offset(other._offset) {
+FoldedText::FoldedText(const FoldedText& other)
+    : _block(other._block), _foldedStart(other._foldedStart), _foldedLength(other._foldedLength) {
     if (_block) _block->retain();
 }
 
 FoldedText::FoldedText(FoldedText&& other) noexcept
-    : _block(std::exchange(other._block, nullptr)), _offset(std::exchange(other._offset, 0)) {}
+    : _block(std::exchange(other._block, nullptr)),
+      _foldedStart(std::exchange(other._foldedStart, 0)),
+      _foldedLength(std::exchange(other._foldedLength, 0)) {}
 
 FoldedText& FoldedText::operator=(FoldedText other) noexcept {
     std::swap(_block, other._block);
-    std::swap(_offset, other._offset);
+    std::swap(_foldedStart, other._foldedStart);
+    std::swap(_foldedLength, other._foldedLength);
     return *this;
 }
 
@@ -221,39 +217,31 @@ FoldedText::~FoldedText() {
 
 std::optional<std::string> FoldedText::original() const {
     if (!_block) return std::nullopt;
-    const Header header = readHeader(_block->bytes() + _offset);
-    if (header.verbatim) return std::string(header.patch, header.patchLength);
+    const char* const folded = _block->bytes() + _foldedStart;
+    const Patch patch = readPatch(folded + _foldedLength + 1);
+    if (patch.verbatim) return std::string(patch.bytes, patch.length);
     std::string text;
-    text.reserve(header.foldedLength + header.patchLength);
-    const char* folded = header.folded;
-    const char* change = header.patch;
-    const char* const changesEnd = header.patch + header.patchLength;
+    text.reserve(_foldedLength + patch.length);
+    const char* from = folded;
+    const char* change = patch.bytes;
+    const char* const changesEnd = patch.bytes + patch.length;
     while (change < changesEnd) {
         const std::size_t kept = getVarint(change);
-        text.append(folded, kept);
-        folded += kept;
+        text.append(from, kept);
+        from += kept;
         const auto lengths = static_cast<unsigned char>(*change++);
         const std::size_t originalLength = lengths & 0x0F;
         text.append(change, originalLength);
         change += originalLength;
-        folded += lengths >> 4;
+        from += lengths >> 4;
     }
-    text.append(folded, static_cast<std::size_t>(header.folded + header.foldedLength - folded));
+    text.append(from, static_cast<std::size_t>(folded + _foldedLength - from));
     return text;
 }
 
 std::string_view FoldedText::folded() const {
     if (!_block) return {};
-    const Header header = readHeader(_block->bytes() + _offset);
-    return {header.folded, header.foldedLength};
-}
-
-FoldedText::Extent FoldedText::extent() const {
-    if (!_block) return {};
-    const Header header = readHeader(_block->bytes() + _offset);
-    const auto foldedStart = static_cast<std::uint32_t>(header.folded - _block->bytes());
-    return {_offset, foldedStart,
-            static_cast<std::uint32_t>(foldedStart + header.foldedLength)};
+    return {_block->bytes() + _foldedStart, _foldedLength};
 }
 
 std::string_view FoldedText::blockBytes(const FoldedTextBlock* block, std::size_t from,
@@ -262,12 +250,11 @@ std::string_view FoldedText::blockBytes(const FoldedTextBlock* block, std::size_
 }
 
 bool operator==(const FoldedText& a, const FoldedText& b) {
-    if (a._block == b._block && a._offset == b._offset) return true;
-    if (!a._block || !b._block) return false;
+    if (a._block == b._block && a._foldedStart == b._foldedStart) return true;
+    if (!a._block || !b._block || a._foldedLength != b._foldedLength) return false;
     // The stored form is a function of the text: equal texts are stored byte for byte alike.
-    const std::size_t length = storedLength(a._block, a._offset);
-    return length == storedLength(b._block, b._offset) &&
-           std::memcmp(a._block->bytes() + a._offset, b._block->bytes() + b._offset, length) == 0;
+    return stored(a._block, a._foldedStart, a._foldedLength) ==
+           stored(b._block, b._foldedStart, b._foldedLength);
 }
 
 }  // namespace talvora

@@ -36,16 +36,13 @@ public:
     // The lower-cased bytes; empty when absent. A NUL byte follows them in the block.
     std::string_view folded() const;
 
-    // Where the text sits in its block (null when absent): from its first stored byte, through
-    // its folded bytes, to the NUL after them. Texts of a block lie in the order they were made,
-    // one after another, so a scan of a run of them reads the block from one start to one end.
-    struct Extent {
-        std::uint32_t start = 0;
-        std::uint32_t foldedStart = 0;
-        std::uint32_t foldedEnd = 0;
-    };
+    // Where the folded bytes sit in their block (null when absent), known without reading the
+    // block. Texts of a block lie in the order they were made, each followed by a NUL and what
+    // gives its original back, so a scan of a run of them reads the block from one start to one
+    // end and the bytes between two texts belong to neither.
     const FoldedTextBlock* block() const { return _block; }
-    Extent extent() const;
+    std::uint32_t foldedStart() const { return _foldedStart; }
+    std::uint32_t foldedEnd() const { return _foldedStart + _foldedLength; }
     // Bytes [from, to) of a block that holds texts.
     static std::string_view blockBytes(const FoldedTextBlock* block, std::size_t from,
                                        std::size_t to);
@@ -54,7 +51,8 @@ public:
 
 private:
     FoldedTextBlock* _block = nullptr;
-    std::uint32_t _offset = 0;
+    std::uint32_t _foldedStart = 0;
+    std::uint32_t _foldedLength = 0;
 };
 
 namespace fields {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -21,8 +22,8 @@ void count(SubstringFinder::ByteCounts& counts, std::string_view bytes) {
 }
 
 // The texts of the sequence that one FoldedText block holds, scanned as one run of its bytes
-// from the first of them to the last. Between two texts lie the bytes of the second's stored
-// form (and of texts no response of this sequence carries): pieces that belong to nobody.
+// from the first of them to the last. Between two texts lie the bytes that give the first its
+// original back (and texts no response of this sequence carries): pieces that belong to nobody.
 struct TextRun {
     const FoldedTextBlock* block = nullptr;
     std::size_t from = 0;
@@ -58,10 +59,56 @@ struct SearchIndex::Corpus {
 namespace {
 
 struct Placed {
-    std::uint32_t start;
     std::uint32_t foldedStart;
     std::uint32_t foldedEnd;
     std::uint32_t response;
+};
+
+// Walks the previous index's names in order.
+class NameCursor {
+public:
+    explicit NameCursor(const SearchIndex::Corpus* corpus) : _corpus(corpus) {}
+
+    // The previous lower-cased piece (with its NUL) of this very name object, if next.
+    std::optional<std::string_view> take(const std::string& name) {
+        if (!_corpus) return std::nullopt;
+        for (int step = 0; step < 2; ++step) {
+            const auto at = _advanced(step);
+            if (!at) break;
+            const NameBlock& block = _corpus->names[at->first];
+            if (&(*_corpus->responses)[block.first + at->second].name() != &name) continue;
+            const std::size_t start = at->second == 0 ? 0 : block.ends[at->second - 1];
+            _block = at->first;
+            _item = at->second;
+            _step();
+            return std::string_view(block.folded).substr(start, block.ends[at->second] - start);
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<std::pair<std::size_t, std::size_t>> _advanced(int steps) const {
+        std::size_t block = _block, item = _item;
+        for (int s = 0; s < steps; ++s) {
+            if (block >= _corpus->names.size()) return std::nullopt;
+            if (++item == _corpus->names[block].ends.size()) {
+                ++block;
+                item = 0;
+            }
+        }
+        if (block >= _corpus->names.size()) return std::nullopt;
+        return std::pair{block, item};
+    }
+    void _step() {
+        if (++_item == _corpus->names[_block].ends.size()) {
+            ++_block;
+            _item = 0;
+        }
+    }
+
+    const SearchIndex::Corpus* _corpus;
+    std::size_t _block = 0;
+    std::size_t _item = 0;
 };
 
 class CorpusBuilder {
@@ -86,11 +133,10 @@ private:
         for (std::size_t i = 0; i < responses.size(); ++i) {
             const FoldedText& text = responses[i].foldedText();
             if (!text.present()) continue;
-            const auto extent = text.extent();
             auto [at, added] = byBlock.try_emplace(text.block());
             if (added) order.push_back(text.block());
-            at->second.push_back({extent.start, extent.foldedStart, extent.foldedEnd,
-                                  static_cast<std::uint32_t>(i)});
+            at->second.push_back(
+                {text.foldedStart(), text.foldedEnd(), static_cast<std::uint32_t>(i)});
         }
         std::unordered_map<const FoldedTextBlock*, const TextRun*> before;
         if (_previous)
@@ -107,25 +153,32 @@ private:
         }
     }
 
-    static bool startsBefore(const Placed& a, const Placed& b) { return a.start < b.start; }
+    static bool startsBefore(const Placed& a, const Placed& b) {
+        return a.foldedStart < b.foldedStart;
+    }
 
     TextRun _run(const FoldedTextBlock* block, const std::vector<Placed>& placed,
                  const TextRun* previous) {
         TextRun run;
         run.block = block;
-        run.from = placed.front().start;
+        run.from = placed.front().foldedStart;
         run.to = placed.back().foldedEnd + std::size_t{1};
         run.ends.reserve(2 * placed.size());
         run.owners.reserve(2 * placed.size());
+        std::size_t end = 0;  // of the last piece, in the run
         for (const Placed& text : placed) {
-            if (!run.owners.empty() && run.ends.back() == text.foldedEnd + 1 - run.from) {
+            const std::size_t start = text.foldedStart - run.from;
+            if (!run.owners.empty() && start < end) {
                 run.sharers.emplace_back(static_cast<std::uint32_t>(run.owners.size() - 1),
                                          text.response);
                 continue;
             }
-            run.ends.push_back(text.foldedStart - run.from);
-            run.owners.push_back(kNoResponse);
-            run.ends.push_back(text.foldedEnd + 1 - run.from);
+            if (start > end) {
+                run.ends.push_back(start);
+                run.owners.push_back(kNoResponse);
+            }
+            end = text.foldedEnd + std::size_t{1} - run.from;
+            run.ends.push_back(end);
             run.owners.push_back(text.response);
         }
         // The bytes of a block never change once written: what the previous run read counts
@@ -137,22 +190,30 @@ private:
             count(run.counts, run.bytes());
         }
         for (const Placed& text : placed)
-            if (!previous || text.start < previous->from || text.start >= previous->to)
+            if (!previous || text.foldedStart < previous->from || text.foldedStart >= previous->to)
                 ++_corpus.fresh;
         return run;
     }
 
+    // Each name lower-cased, or copied from the previous index where the response there, next
+    // in order or one further on, carries the very same name object (the same item).
     void _foldNames() {
         const auto& responses = *_corpus.responses;
         NameBlock* open = nullptr;
+        NameCursor previous(_previous);
         for (std::size_t i = 0; i < responses.size(); ++i) {
             if (!open || open->folded.size() >= kNameBlockBytes) {
                 open = &_corpus.names.emplace_back();
                 open->first = i;
                 open->folded.reserve(kNameBlockBytes + kNameBlockBytes / 8);
             }
-            appendUnicodeLowerCase(open->folded, responses[i].name());
-            open->folded += '\0';
+            const std::string& name = responses[i].name();
+            if (const auto piece = previous.take(name)) {
+                open->folded += *piece;
+            } else {
+                appendUnicodeLowerCase(open->folded, name);
+                open->folded += '\0';
+            }
             open->ends.push_back(open->folded.size());
         }
         if (open && open->folded.capacity() > 2 * open->folded.size()) open->folded.shrink_to_fit();

@@ -200,6 +200,13 @@ void BinaryWriter::write(const Value& value) {
             writeRecord(record.type, record.object.get());
             return;
         }
+        case Kind::recordRun: {
+            const auto& run = value.asRecordRun();
+            writeByte(kList);
+            writeUint32(_count(run.count));
+            for (std::size_t i = 0; i < run.count; ++i) writeRecord(run.type, run.at(i));
+            return;
+        }
     }
 }
 

@@ -25,6 +25,7 @@ const Value::Map& Value::asMap() const { return _as<Map>(Kind::map); }
 const Value::DateTime& Value::asDateTime() const { return _as<DateTime>(Kind::dateTime); }
 const Value::BigInt& Value::asBigInt() const { return _as<BigInt>(Kind::bigInt); }
 const Value::Record& Value::asRecord() const { return _as<Record>(Kind::record); }
+const Value::RecordRun& Value::asRecordRun() const { return _as<RecordRun>(Kind::recordRun); }
 
 const Value* Value::find(const std::string& key) const {
     const auto* map = std::get_if<Map>(&_data);
@@ -53,6 +54,7 @@ const char* Value::kindName(Kind kind) {
         case Kind::dateTime: return "date-time";
         case Kind::bigInt: return "big integer";
         case Kind::record: return "record";
+        case Kind::recordRun: return "list of records";
     }
     return "unknown";
 }

@@ -39,9 +39,36 @@ public:
         bool operator==(const Record& other) const { return object == other.object; }
     };
 
+    // A list of records that lie one after another in one array of T, which the run keeps
+    // alive: what a store hands its box so that the box holds no reference per record. Written
+    // exactly as a list of those records; a box never reads one back.
+    struct RecordRun {
+        std::type_index type;
+        std::shared_ptr<const void> first;  // keeps the whole array
+        std::size_t count = 0;
+        std::size_t stride = 0;
+
+        template <typename T>
+        static RecordRun of(const std::shared_ptr<const std::vector<T>>& records) {
+            return {typeid(T), std::shared_ptr<const void>(records, records->data()),
+                    records->size(), sizeof(T)};
+        }
+        const void* at(std::size_t i) const {
+            return static_cast<const char*>(first.get()) + i * stride;
+        }
+        template <typename T>
+        const T* as() const {
+            return type == std::type_index(typeid(T)) ? static_cast<const T*>(first.get())
+                                                      : nullptr;
+        }
+        bool operator==(const RecordRun& other) const {
+            return first == other.first && count == other.count;
+        }
+    };
+
     enum class Kind {
         null, integer, real, boolean, text, bytes, intList, realList, boolList, textList, list,
-        map, dateTime, bigInt, record
+        map, dateTime, bigInt, record, recordRun
     };
 
     Value() = default;
@@ -62,6 +89,7 @@ public:
     Value(DateTime value) : _data(value) {}
     Value(BigInt value) : _data(std::move(value)) {}
     Value(Record value) : _data(std::move(value)) {}
+    Value(RecordRun value) : _data(std::move(value)) {}
 
     template <typename T>
     static Value record(T object) {
@@ -86,6 +114,7 @@ public:
     const DateTime& asDateTime() const;
     const BigInt& asBigInt() const;
     const Record& asRecord() const;
+    const RecordRun& asRecordRun() const;
 
     // The record object when this is a record of type T, else null.
     template <typename T>
@@ -108,7 +137,7 @@ private:
     [[noreturn]] void _wrongKind(Kind wanted) const;
 
     std::variant<std::monostate, std::int64_t, double, bool, std::string, Bytes, IntList, RealList,
-                 BoolList, TextList, List, Map, DateTime, BigInt, Record>
+                 BoolList, TextList, List, Map, DateTime, BigInt, Record, RecordRun>
         _data;
 };
 

@@ -34,8 +34,7 @@ TEST(FoldedText, KeepsTheLowerCaseAndGivesTheOriginalBack) {
         ASSERT_TRUE(folded.present());
         EXPECT_EQ(folded.original(), text);
         EXPECT_EQ(folded.folded(), toUnicodeLowerCase(text)) << text.substr(0, 40);
-        const auto extent = folded.extent();
-        EXPECT_EQ(FoldedText::blockBytes(folded.block(), extent.foldedStart, extent.foldedEnd + 1),
+        EXPECT_EQ(FoldedText::blockBytes(folded.block(), folded.foldedStart(), folded.foldedEnd() + 1),
                   toUnicodeLowerCase(text) + '\0');
     }
     EXPECT_FALSE(FoldedText().present());
@@ -70,7 +69,7 @@ TEST(FoldedText, EqualWhenTheTextsAre) {
     EXPECT_EQ(empty, FoldedText(""));
     FoldedText copy = a;
     EXPECT_EQ(copy.block(), a.block());
-    EXPECT_EQ(copy.extent().start, a.extent().start);
+    EXPECT_EQ(copy.foldedStart(), a.foldedStart());
 }
 
 // Texts made in a row on one thread lie one after another in one block, which lives as long as
@@ -78,7 +77,7 @@ TEST(FoldedText, EqualWhenTheTextsAre) {
 TEST(FoldedText, TextsOfAThreadShareABlockThatOutlivesTheThread) {
     const FoldedText first("First"), second("Second");
     EXPECT_EQ(first.block(), second.block());
-    EXPECT_LT(first.extent().foldedEnd, second.extent().start);
+    EXPECT_LT(first.foldedEnd(), second.foldedStart());
 
     std::vector<FoldedText> made;
     std::thread([&] {
@@ -95,7 +94,7 @@ TEST(FoldedText, RecordsShareTheirTextBetweenCopies) {
     const QuickResponseDetailedData item({.id = 1, .name = "A", .text = "Hello There"});
     const auto renamed = item.copyWith({.name = "B"});
     EXPECT_EQ(renamed.foldedText().block(), item.foldedText().block());
-    EXPECT_EQ(renamed.foldedText().extent().start, item.foldedText().extent().start);
+    EXPECT_EQ(renamed.foldedText().foldedStart(), item.foldedText().foldedStart());
     EXPECT_EQ(renamed.text(), "Hello There");
     EXPECT_EQ(item.copyWith({.text = absent}).text(), std::nullopt);
     EXPECT_EQ(QuickResponseDetailedData::fromJson(item.toJson()), item);

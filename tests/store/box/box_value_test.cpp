@@ -101,6 +101,18 @@ TEST_F(BoxValueTest, RecordsCarryTheirTypeIdAndFields) {
     BinaryWriter counting = BinaryWriter::counting(registry);
     counting.write(list);
     EXPECT_EQ(counting.size(), encode(list).size());
+
+    // A run of records in one array is written as the list of those records, and reads back so.
+    const auto folders = std::make_shared<const std::vector<test::Folder>>(
+        std::vector<test::Folder>{{1, "One"}, {2, "Two"}, {3, "Três"}});
+    Value::List same;
+    for (const auto& folder : *folders) same.push_back(Value::record(folder));
+    const Value run(Value::RecordRun::of(folders));
+    EXPECT_EQ(encode(run), encode(Value(same)));
+    EXPECT_EQ(decode(encode(run)).asList().size(), 3u);
+    EXPECT_EQ(encode(Value(Value::RecordRun::of(
+                  std::make_shared<const std::vector<test::Folder>>()))),
+              encode(Value(Value::List{})));
 }
 
 TEST_F(BoxValueTest, RecordFieldsSkipUnknownNumbersAndRefuseMissingRequiredOnes) {
