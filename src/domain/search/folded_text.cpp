@@ -118,48 +118,47 @@ struct Encoding {
     bool verbatim = false;
 };
 
+// U+0130 or U+03A3, whose lower case depends on the text around them.
+bool holdsContextualCase(std::string_view text) {
+    return text.find("\xC4\xB0") != std::string_view::npos ||
+           text.find("\xCE\xA3") != std::string_view::npos;
+}
+
+bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
 // The folded form and the changes back to `text`; the original itself when that is shorter or
-// when the lower case depends on context.
+// when the lower case depends on context. The folded form is walked beside the text: equal bytes
+// are kept, and only where they differ is the character there lower-cased again, to learn how
+// many folded bytes it became.
 void encode(std::string_view text, Encoding& out) {
     out.patch.clear();
     out.folded.clear();
-    out.verbatim = false;
-    std::size_t kept = 0;  // folded bytes since the last change
-    for (std::size_t offset = 0; offset < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[offset]);
-        if (lead < 0x80 && !(lead >= 'A' && lead <= 'Z')) {
-            out.folded += static_cast<char>(lead);
-            ++kept;
-            ++offset;
-            continue;
-        }
-        const LowerCaseStep step = lowerCaseStep(text, offset);
-        if (step.contextual) {
-            out.verbatim = true;
-            break;
-        }
+    appendUnicodeLowerCase(out.folded, text);
+    out.verbatim = holdsContextualCase(text);
+    const std::string_view folded = out.folded;
+    std::size_t i = 0, j = 0;  // in the text, in the folded form
+    std::size_t kept = 0;      // folded bytes since the last change
+    while (!out.verbatim && i < text.size()) {
+        while (i < text.size() && j < folded.size() && text[i] == folded[j]) ++i, ++j, ++kept;
+        if (i == text.size()) break;
+        // The difference lies inside a character: go back to its first byte.
+        while (kept > 0 && isContinuation(text[i])) --i, --j, --kept;
+        const LowerCaseStep step = lowerCaseStep(text, i);
         const std::string_view lowered(reinterpret_cast<const char*>(step.lowered),
                                        step.loweredLength);
-        const std::string_view original = text.substr(offset, step.length);
-        out.folded += lowered;
-        if (lowered == original) {
-            kept += lowered.size();
-        } else {
-            putVarint(out.patch, kept);
-            out.patch += static_cast<char>((step.loweredLength << 4) | step.length);
-            out.patch += original;
-            kept = 0;
-        }
-        offset += step.length;
-        if (out.patch.size() >= text.size()) {
-            out.verbatim = true;
+        if (step.contextual || lowered.empty() || folded.substr(j, lowered.size()) != lowered) {
+            out.verbatim = true;  // not expected: the text itself is always right
             break;
         }
+        putVarint(out.patch, kept);
+        out.patch += static_cast<char>((step.loweredLength << 4) | step.length);
+        out.patch.append(text.substr(i, step.length));
+        i += step.length;
+        j += step.loweredLength;
+        kept = 0;
+        if (out.patch.size() >= text.size()) out.verbatim = true;
     }
-    if (!out.verbatim) return;
-    out.patch.assign(text);
-    out.folded.clear();
-    appendUnicodeLowerCase(out.folded, text);
+    if (out.verbatim) out.patch.assign(text);
 }
 
 // A text's stored bytes, from its first folded byte to the end of its patch.

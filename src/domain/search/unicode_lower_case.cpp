@@ -126,6 +126,7 @@ void appendUnicodeLowerCase(std::string& out, std::string_view text) {
         used = 0;
     };
     const std::size_t start = out.size();
+    const auto& table = twoByteLowerCase();
     std::size_t offset = 0;
     while (offset < text.size()) {
         if (used > room) flush();
@@ -135,6 +136,18 @@ void appendUnicodeLowerCase(std::string& out, std::string_view text) {
                 lead >= 'A' && lead <= 'Z' ? static_cast<std::uint8_t>(lead + ('a' - 'A')) : lead;
             ++offset;
             continue;
+        }
+        if (lead >= 0xC2 && lead < 0xE0 && offset + 1 < text.size() &&
+            (static_cast<std::uint8_t>(text[offset + 1]) & 0xC0) == 0x80) {
+            // Two bytes (Latin-1, Greek, Cyrillic and more): a table look-up.
+            const auto codePoint = static_cast<UChar32>(
+                ((lead & 0x1F) << 6) | (static_cast<std::uint8_t>(text[offset + 1]) & 0x3F));
+            if (!needsFullMapping(codePoint)) {
+                const auto& encoded = table[static_cast<std::size_t>(codePoint)];
+                for (std::size_t i = 0; i < encoded.length; ++i) buffer[used++] = encoded.bytes[i];
+                offset += 2;
+                continue;
+            }
         }
         const LowerCaseStep step = lowerCaseStep(text, offset);
         if (step.contextual) {
