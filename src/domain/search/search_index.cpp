@@ -31,7 +31,8 @@ struct TextRun {
     // ends[p]: offset in the run just past piece p; owners[p]: its response or kNoResponse.
     std::vector<std::size_t> ends;
     std::vector<std::uint32_t> owners;
-    // Further responses that carry the text of piece `first` (the same record twice), by piece.
+    // (piece, response), in piece order: further responses that carry a piece's text (the same
+    // record twice in the sequence).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> sharers;
     SubstringFinder::ByteCounts counts{};
 
@@ -149,7 +150,8 @@ private:
             if (!std::is_sorted(placed.begin(), placed.end(), startsBefore))
                 std::stable_sort(placed.begin(), placed.end(), startsBefore);
             const auto found = before.find(block);
-            _corpus.runs.push_back(_run(block, placed, found == before.end() ? nullptr : found->second));
+            _corpus.runs.push_back(
+                _run(block, placed, found == before.end() ? nullptr : found->second));
         }
     }
 

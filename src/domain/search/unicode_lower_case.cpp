@@ -87,7 +87,8 @@ LowerCaseStep lowerCaseStep(std::string_view text, std::size_t offset) {
     if (lead < 0x80) {
         // ASCII, by far the most common, without a trip through ICU.
         step.length = 1;
-        step.lowered[0] = lead >= 'A' && lead <= 'Z' ? static_cast<std::uint8_t>(lead + ('a' - 'A')) : lead;
+        step.lowered[0] =
+            lead >= 'A' && lead <= 'Z' ? static_cast<std::uint8_t>(lead + ('a' - 'A')) : lead;
         step.loweredLength = 1;
         return step;
     }

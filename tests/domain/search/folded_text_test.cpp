@@ -21,10 +21,11 @@ TEST(FoldedText, KeepsTheLowerCaseAndGivesTheOriginalBack) {
         "ALL CAPITALS, A TEXT LONGER THAN ITS CHANGES WOULD BE",
         "ПРИВЕТ мир, Ёж и Ъ",
         "ÀÉÎÕÜ ÇÃ são Órgãos",
-        "\xff\xfe" "AB\xd0 trailing \xe2\x82",
-        "ΟΔΟΣ ΣΟΦΙΑΣ.",                // lower case depends on the context: kept whole
-        "İstanbul",                    // grows when lower-cased
-        "\xe2\x84\xaa Kelvin sign",    // shrinks: three bytes to one
+        "\xff\xfe"
+        "AB\xd0 trailing \xe2\x82",
+        "ΟΔΟΣ ΣΟΦΙΑΣ.",              // lower case depends on the context: kept whole
+        "İstanbul",                  // grows when lower-cased
+        "\xe2\x84\xaa Kelvin sign",  // shrinks: three bytes to one
         "🙂 OK \xf0\x9f\x87\xa7\xf0\x9f\x87\xb7",
         "before\0After"s,
         std::string(70000, 'Q') + "tail",  // a block of its own
@@ -34,8 +35,9 @@ TEST(FoldedText, KeepsTheLowerCaseAndGivesTheOriginalBack) {
         ASSERT_TRUE(folded.present());
         EXPECT_EQ(folded.original(), text);
         EXPECT_EQ(folded.folded(), toUnicodeLowerCase(text)) << text.substr(0, 40);
-        EXPECT_EQ(FoldedText::blockBytes(folded.block(), folded.foldedStart(), folded.foldedEnd() + 1),
-                  toUnicodeLowerCase(text) + '\0');
+        EXPECT_EQ(
+            FoldedText::blockBytes(folded.block(), folded.foldedStart(), folded.foldedEnd() + 1),
+            toUnicodeLowerCase(text) + '\0');
     }
     EXPECT_FALSE(FoldedText().present());
     EXPECT_EQ(FoldedText().original(), std::nullopt);
@@ -45,8 +47,9 @@ TEST(FoldedText, KeepsTheLowerCaseAndGivesTheOriginalBack) {
 
 TEST(FoldedText, AnyMixOfScriptsAndBadBytesComesBackAsItWas) {
     const std::vector<std::string> pieces{
-        "a", "Z", " ", ".", "Ё", "ж", "Ж", "ß", "ẞ", "Σ", "σ", "İ", "ı", "Ǆ", "ǅ", "ǆ", "K",
-        "Ω", "Å", "À", "ã", "Ⱥ", "ȿ", "🙂", "\xff", "\xc3", "\xe2\x82", "\x80", "\0"s, "日本"};
+        "a", "Z", " ", ".",    "Ё",    "ж",    "Ж",        "ß",    "ẞ",   "Σ",
+        "σ", "İ", "ı", "Ǆ",    "ǅ",    "ǆ",    "K",        "Ω",    "Å",   "À",
+        "ã", "Ⱥ", "ȿ", "🙂", "\xff", "\xc3", "\xe2\x82", "\x80", "\0"s, "日本"};
     std::mt19937 random(7);
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::uniform_int_distribution<int> length(0, 40);
