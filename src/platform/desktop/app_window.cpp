@@ -113,6 +113,18 @@ void AppWindow::show() {
     // active, and the re-map takes the focus away, which hid it).
     if (!_window->isVisible()) showActivated(static_cast<std::uintptr_t>(_window->winId()));
 #endif
+#if defined(TALVORA_HAS_X11)
+    if (!_timeFresh && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // A window manager that prevents focus stealing gives the focus to a new window only
+        // for a request newer than the last use of the window in front. The toolkit stamps its
+        // requests with the last server time it has seen, none in a process that has just
+        // started: creating the window changes its properties, and the server's notices of
+        // those changes carry a time once they are handled.
+        _timeFresh = true;
+        _window->winId();
+        QGuiApplication::sync();
+    }
+#endif
     _window->show();
     _window->raise();
     _window->activateWindow();

@@ -56,6 +56,7 @@ private:
     ReadyCallback _ready;
     bool _minimizeHides;
     bool _wasActive = false;
+    bool _timeFresh = false;
     std::vector<std::shared_ptr<IWindowListener>> _listeners;
 };
 
