@@ -98,7 +98,7 @@ BENCHMARK(BM_SearchWithResults)
     ->ReportAggregatesOnly(true);
 
 // Once per new sequence of responses, not per keystroke. Copies with texts and names of their
-// own: an index reuses the lower-cased blocks of the latest one for the very same text objects.
+// own, as after a load from the store: nothing is taken from an earlier index.
 void BM_BuildIndex(benchmark::State& state) {
     auto copies = std::make_shared<std::vector<QuickResponseDetailedData>>();
     for (const auto& response : *sharedIndex().responses())

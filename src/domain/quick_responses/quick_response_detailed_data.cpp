@@ -20,24 +20,19 @@ QuickResponseDetailedData::QuickResponseDetailedData(Fields fields)
       _children(std::move(fields.children)) {}
 
 QuickResponseDetailedData QuickResponseDetailedData::copyWith(Changes changes) const {
+    // Copy-with is for edits, which are few: the copy gets a body of its own.
     QuickResponseDetailedData copy = *this;
-    const bool bodyChanges = changes.name || changes.sort || !changes.parentId.keeps() ||
-                             !changes.parent.keeps() || !changes.text.keeps() ||
-                             !changes.keywords.keeps() || changes.enableAI ||
-                             !changes.parentCategoryId.keeps();
-    if (bodyChanges) {
-        auto body = std::make_shared<Body>(*_body);
-        if (changes.name) body->_name = std::move(*changes.name);
-        body->_sort = changes.sort.value_or(body->_sort);
-        body->_parentId = changes.parentId.applyTo(body->_parentId);
-        body->_parent = std::move(changes.parent).applyTo(body->_parent);
-        if (!changes.text.keeps())
-            body->_text = FoldedText::of(std::move(changes.text).applyTo(std::nullopt));
-        body->_keywords = std::move(changes.keywords).applyTo(body->_keywords);
-        body->_enableAI = changes.enableAI.value_or(body->_enableAI);
-        body->_parentCategoryId = changes.parentCategoryId.applyTo(body->_parentCategoryId);
-        copy._body = std::move(body);
-    }
+    auto body = std::make_shared<Body>(*_body);
+    if (changes.name) body->_name = std::move(*changes.name);
+    body->_sort = changes.sort.value_or(body->_sort);
+    body->_parentId = changes.parentId.applyTo(body->_parentId);
+    body->_parent = std::move(changes.parent).applyTo(body->_parent);
+    if (!changes.text.keeps())
+        body->_text = FoldedText::of(std::move(changes.text).applyTo(std::nullopt));
+    body->_keywords = std::move(changes.keywords).applyTo(body->_keywords);
+    body->_enableAI = changes.enableAI.value_or(body->_enableAI);
+    body->_parentCategoryId = changes.parentCategoryId.applyTo(body->_parentCategoryId);
+    copy._body = std::move(body);
     if (!changes.path.keeps())
         copy._path = SharedValue(std::move(changes.path).applyTo(std::nullopt));
     copy._children = std::move(changes.children).applyTo(_children);

@@ -118,23 +118,17 @@ struct Encoding {
     bool verbatim = false;
 };
 
-// U+0130 or U+03A3, whose lower case depends on the text around them.
-bool holdsContextualCase(std::string_view text) {
-    return text.find("\xC4\xB0") != std::string_view::npos ||
-           text.find("\xCE\xA3") != std::string_view::npos;
-}
-
 bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 // The folded form and the changes back to `text`; the original itself when that is shorter or
-// when the lower case depends on context. The folded form is walked beside the text: equal bytes
-// are kept, and only where they differ is the character there lower-cased again, to learn how
-// many folded bytes it became.
+// when the lower case depends on context (U+0130, U+03A3: met where the walk stops at them). The
+// folded form is walked beside the text: equal bytes are kept, and only where they differ is the
+// character there lower-cased again, to learn how many folded bytes it became.
 void encode(std::string_view text, Encoding& out) {
     out.patch.clear();
     out.folded.clear();
     appendUnicodeLowerCase(out.folded, text);
-    out.verbatim = holdsContextualCase(text);
+    out.verbatim = false;
     const std::string_view folded = out.folded;
     std::size_t i = 0, j = 0;  // in the text, in the folded form
     std::size_t kept = 0;      // folded bytes since the last change
@@ -147,7 +141,9 @@ void encode(std::string_view text, Encoding& out) {
         const std::string_view lowered(reinterpret_cast<const char*>(step.lowered),
                                        step.loweredLength);
         if (step.contextual || lowered.empty() || folded.substr(j, lowered.size()) != lowered) {
-            out.verbatim = true;  // not expected: the text itself is always right
+            // The lower case depends on context here, or (not expected) the two disagree: the
+            // text itself is always right.
+            out.verbatim = true;
             break;
         }
         putVarint(out.patch, kept);
@@ -158,6 +154,7 @@ void encode(std::string_view text, Encoding& out) {
         kept = 0;
         if (out.patch.size() >= text.size()) out.verbatim = true;
     }
+    if (j != folded.size()) out.verbatim = true;
     if (out.verbatim) out.patch.assign(text);
 }
 

@@ -40,6 +40,15 @@ const std::array<Encoded, 0x800>& twoByteLowerCase() {
 // U+0130 (to "i" with a combining dot above) and U+03A3 (to final sigma at the end of a word).
 bool needsFullMapping(UChar32 codePoint) { return codePoint == 0x130 || codePoint == 0x3A3; }
 
+// The code point of a well-formed two-byte sequence at `offset`, else -1.
+UChar32 twoByteCodePoint(std::string_view text, std::size_t offset) {
+    const auto lead = static_cast<std::uint8_t>(text[offset]);
+    if (lead < 0xC2 || lead >= 0xE0 || offset + 1 >= text.size()) return -1;
+    const auto next = static_cast<std::uint8_t>(text[offset + 1]);
+    if ((next & 0xC0) != 0x80) return -1;
+    return static_cast<UChar32>(((lead & 0x1F) << 6) | (next & 0x3F));
+}
+
 // ICU's full, context-aware lower-casing in the root locale, straight on UTF-8; ill-formed bytes
 // pass through unchanged.
 void appendFullLowerCase(std::string& out, std::string_view text) {
@@ -92,8 +101,7 @@ LowerCaseStep lowerCaseStep(std::string_view text, std::size_t offset) {
         step.loweredLength = 1;
         return step;
     }
-    if (lead >= 0xC2 && lead < 0xE0 && at + 1 < length && (bytes[at + 1] & 0xC0) == 0x80) {
-        const auto codePoint = static_cast<UChar32>(((lead & 0x1F) << 6) | (bytes[at + 1] & 0x3F));
+    if (const UChar32 codePoint = twoByteCodePoint(text, offset); codePoint >= 0) {
         step.length = 2;
         if (needsFullMapping(codePoint)) {
             step.contextual = true;
@@ -138,17 +146,13 @@ void appendUnicodeLowerCase(std::string& out, std::string_view text) {
             ++offset;
             continue;
         }
-        if (lead >= 0xC2 && lead < 0xE0 && offset + 1 < text.size() &&
-            (static_cast<std::uint8_t>(text[offset + 1]) & 0xC0) == 0x80) {
-            // Two bytes (Latin-1, Greek, Cyrillic and more): a table look-up.
-            const auto codePoint = static_cast<UChar32>(
-                ((lead & 0x1F) << 6) | (static_cast<std::uint8_t>(text[offset + 1]) & 0x3F));
-            if (!needsFullMapping(codePoint)) {
-                const auto& encoded = table[static_cast<std::size_t>(codePoint)];
-                for (std::size_t i = 0; i < encoded.length; ++i) buffer[used++] = encoded.bytes[i];
-                offset += 2;
-                continue;
-            }
+        // Two bytes (Latin-1, Greek, Cyrillic and more): a table look-up, in place.
+        if (const UChar32 codePoint = twoByteCodePoint(text, offset);
+            codePoint >= 0 && !needsFullMapping(codePoint)) {
+            const auto& encoded = table[static_cast<std::size_t>(codePoint)];
+            for (std::size_t i = 0; i < encoded.length; ++i) buffer[used++] = encoded.bytes[i];
+            offset += 2;
+            continue;
         }
         const LowerCaseStep step = lowerCaseStep(text, offset);
         if (step.contextual) {
